@@ -1,0 +1,21 @@
+# Host build settings: warnings, sanitizers for tests, where the console tree is.
+
+if(NOT CMAKE_BUILD_TYPE)
+    set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "" FORCE)
+endif()
+
+add_compile_options(-Wall -Wextra)
+
+# The console tree's output folder, for host tests that run console modules.
+set(TROMBLE_CONSOLE_DIR "" CACHE PATH "Build tree of the console target")
+
+option(TROMBLE_SANITIZE "Build unit tests with ASan and UBSan" ON)
+
+# Compiles and links a target under AddressSanitizer and UndefinedBehaviorSanitizer.
+function(tromble_sanitize target)
+    if(TROMBLE_SANITIZE)
+        target_compile_options(${target} PRIVATE -fsanitize=address,undefined
+                               -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+        target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    endif()
+endfunction()
