@@ -1,0 +1,41 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vandro::frontend {
+
+// One of the twelve console buttons the firmware reports in the key-status
+// word: bit `bit` is set while the button is held.
+struct Button {
+    std::string_view name; // as users type it: "A", "START", "UP"...
+    unsigned bit;
+};
+
+// The twelve buttons in ascending bit order.
+const std::array<Button, 12>& allButtons();
+
+// Case-insensitive: "start", "Start" and "START" all give bit 7.
+std::optional<unsigned> buttonBit(std::string_view name);
+
+// Empty when no button sits on that bit.
+std::string_view buttonName(unsigned bit);
+
+// The names of the held buttons in ascending bit order, separated by single
+// spaces ("START A"); bits that are no button are left out.
+std::string describeButtons(uint32_t status);
+
+// What the guest sees of the keys at one moment: the key-status word and
+// whether the system is asking the module to quit (sys_judge_event < 0).
+struct InputState {
+    uint32_t status = 0;
+    bool quit = false;
+
+    bool operator==(const InputState& o) const { return status == o.status && quit == o.quit; }
+    bool operator!=(const InputState& o) const { return !(*this == o); }
+};
+
+} // namespace vandro::frontend

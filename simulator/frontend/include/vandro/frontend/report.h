@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vandro::frontend {
+
+// The summary of one run, written by --report as a JSON object with the keys
+// result (null when the module did not return), exit_reason,
+// virtual_time_us, instructions, instructions_per_second, frames_flushed,
+// audio_buffers_played, audio_underruns, heap_blocks_held, heap_bytes_held,
+// tasks_alive and real_time_s.
+struct RunReport {
+    std::optional<int> result; // AppMain's result
+    std::string exitReason;    // "returned", "quit by user", "time limit"...
+    uint64_t virtualMicroseconds = 0;
+    uint64_t instructions = 0;
+    uint64_t framesFlushed = 0;
+    uint64_t audioBuffersPlayed = 0;
+    uint64_t audioUnderruns = 0;
+    uint64_t heapBlocksHeld = 0; // firmware heap, at exit
+    uint64_t heapBytesHeld = 0;
+    uint64_t tasksAlive = 0; // at exit
+    double realSeconds = 0;  // wall time of the run
+
+    // Guest instructions per second of real time; 0 when no time was measured.
+    double instructionsPerSecond() const;
+
+    std::string toJson() const;
+};
+
+void writeReport(const std::string& path, const RunReport& report); // throws Error
+
+} // namespace vandro::frontend
