@@ -1,0 +1,60 @@
+#include "fake_firmware.h"
+
+#include <cstdlib>
+#include <ctime>
+
+FakeFirmware fw;
+
+void resetFakeFirmware() { fw = FakeFirmware(); }
+
+extern "C" uint32_t OSTimeGet(void) { return fw.ticks; }
+
+extern "C" void OSTimeDly(uint16_t ticks) {
+    fw.delays.push_back(ticks);
+    fw.ticks += ticks;
+}
+
+extern "C" int kbd_get_status(KEY_STATUS* ks) {
+    fw.keyReads++;
+    ks->pressed = 0;
+    ks->released = 0;
+    ks->status = fw.keys;
+    return 0;
+}
+
+extern "C" int sys_judge_event(void*) {
+    fw.judgeCalls++;
+    return fw.judgeResult;
+}
+
+extern "C" void* LCDGetFB(void) { return fw.framebuffer.data(); }
+
+extern "C" void LCDFlushFB(void) { fw.flushes++; }
+
+extern "C" void* _malloc(size_t numbytes) {
+    if (fw.failAllocations > 0) {
+        fw.failAllocations--;
+        return nullptr;
+    }
+    void* block = std::malloc(numbytes);
+    fw.heapBlocks.insert(block);
+    fw.allocationSizes.push_back(numbytes);
+    return block;
+}
+
+extern "C" void _free(void* region) {
+    if (region == nullptr) {
+        return;
+    }
+    // A block the heap never handed out would corrupt the firmware's heap.
+    if (fw.heapBlocks.erase(region) == 0) {
+        std::abort();
+    }
+    std::free(region);
+}
+
+// The runtime's clock: 10,000 units per kernel tick, modulo 2^32. The port's
+// sources are compiled with clock renamed to this.
+extern "C" clock_t vandro_fake_clock(void) noexcept {
+    return static_cast<clock_t>(static_cast<uint32_t>(fw.ticks * 10000u));
+}

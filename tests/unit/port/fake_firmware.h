@@ -1,0 +1,29 @@
+// Scriptable stand-ins for the firmware services and the tracked heap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "firmware.h"
+
+struct FakeFirmware {
+    uint32_t ticks = 0;
+    std::vector<uint16_t> delays; // each OSTimeDly argument
+    uint32_t keys = 0;            // what kbd_get_status reports as held
+    int keyReads = 0;
+    int judgeResult = 0;
+    int judgeCalls = 0;
+    std::vector<uint8_t> framebuffer = std::vector<uint8_t>(320 * 240 * 4, 0xAB);
+    int flushes = 0;
+
+    int failAllocations = 0; // the next N heap allocations fail
+    std::set<void*> heapBlocks;
+    std::vector<size_t> allocationSizes;
+};
+
+// Reset before every test by the fixtures.
+extern FakeFirmware fw;
+
+void resetFakeFirmware();
