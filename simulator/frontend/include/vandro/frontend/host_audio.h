@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace vandro::frontend {
+
+class SdlSubsystem;
 
 // The host's sound device, fed with signed 16-bit interleaved samples that
 // already carry the system volume. Samples beyond `maxQueuedFrames` waiting
@@ -13,7 +16,8 @@ class HostAudio {
   public:
     // Throws Error when SDL has no audio device to give (the caller then runs
     // without sound).
-    HostAudio(int sampleRate, int channels, size_t maxQueuedFrames = 0 /* 0.5 s */);
+    // maxQueuedFrames 0 means half a second of sound.
+    HostAudio(int sampleRate, int channels, size_t maxQueuedFrames = 0);
     ~HostAudio();
     HostAudio(const HostAudio&) = delete;
     HostAudio& operator=(const HostAudio&) = delete;
@@ -27,6 +31,7 @@ class HostAudio {
     int channels() const { return channels_; }
 
   private:
+    std::unique_ptr<SdlSubsystem> sdl_;
     uint32_t device_ = 0;
     int rate_;
     int channels_;

@@ -1,0 +1,119 @@
+#include "vandro/frontend/window.h"
+
+#include "sdl_subsystem.h"
+#include "vandro/frontend/error.h"
+
+#include <SDL.h>
+
+#include <string>
+
+namespace vandro::frontend {
+
+namespace {
+
+template <typename T, void (*destroy)(T*)> struct SdlDeleter {
+    void operator()(T* p) const { destroy(p); }
+};
+
+using WindowPtr = std::unique_ptr<SDL_Window, SdlDeleter<SDL_Window, SDL_DestroyWindow>>;
+using RendererPtr = std::unique_ptr<SDL_Renderer, SdlDeleter<SDL_Renderer, SDL_DestroyRenderer>>;
+using TexturePtr = std::unique_ptr<SDL_Texture, SdlDeleter<SDL_Texture, SDL_DestroyTexture>>;
+
+template <typename P> P checked(P p, const char* what) {
+    if (!p)
+        throw Error(sdlFailure(what));
+    return p;
+}
+
+// Without a display SDL quietly falls back to drivers that show nothing; a
+// window nobody sees is an error unless the user chose such a driver.
+void requireVisibleDriver() {
+    const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (chosen && *chosen)
+        return;
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if (driver == "offscreen" || driver == "dummy") {
+        throw Error("cannot open the simulator's window: no display found (DISPLAY and "
+                    "WAYLAND_DISPLAY are not usable); run headless or under xvfb-run");
+    }
+}
+
+} // namespace
+
+// Declared in this order so that they are torn down in the reverse one.
+struct Window::Sdl {
+    SdlSubsystem video{SDL_INIT_VIDEO, "cannot open the simulator's window"};
+    WindowPtr window;
+    RendererPtr renderer;
+    TexturePtr texture;
+};
+
+Window::Window(const WindowOptions& options) : sdl_(std::make_unique<Sdl>()) {
+    requireVisibleDriver();
+    const int scale = options.scale > 0 ? options.scale : 1;
+    sdl_->window = WindowPtr(checked(
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                         kPanelWidth * scale, kPanelHeight * scale, SDL_WINDOW_RESIZABLE),
+        "cannot open the simulator's window"));
+    sdl_->renderer = RendererPtr(checked(SDL_CreateRenderer(sdl_->window.get(), -1, 0),
+                                         "cannot draw in the simulator's window"));
+    // A resized window keeps whole pixels: the panel grows in integer steps.
+    SDL_RenderSetLogicalSize(sdl_->renderer.get(), kPanelWidth, kPanelHeight);
+    SDL_RenderSetIntegerScale(sdl_->renderer.get(), SDL_TRUE);
+    // RGB888 is SDL's name for 0x00RRGGBB words, the panel's own layout.
+    sdl_->texture = TexturePtr(
+        checked(SDL_CreateTexture(sdl_->renderer.get(), SDL_PIXELFORMAT_RGB888,
+                                  SDL_TEXTUREACCESS_STREAMING, kPanelWidth, kPanelHeight),
+                "cannot draw in the simulator's window"));
+    SDL_SetRenderDrawColor(sdl_->renderer.get(), 0, 0, 0, 255);
+    present(nullptr);
+}
+
+Window::~Window() = default;
+
+void Window::present(const uint32_t* pixels) {
+    SDL_Renderer* r = sdl_->renderer.get();
+    if (pixels)
+        SDL_UpdateTexture(sdl_->texture.get(), nullptr, pixels, kPanelWidth * 4);
+    SDL_RenderClear(r);
+    if (pixels)
+        SDL_RenderCopy(r, sdl_->texture.get(), nullptr, nullptr);
+    SDL_RenderPresent(r);
+}
+
+void Window::handleClose() {
+    if (quitLatched_)
+        stopRequested_ = true;
+    quitLatched_ = true;
+}
+
+InputState Window::poll() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_q &&
+                (e.key.keysym.mod & KMOD_CTRL)) {
+                stopRequested_ = true;
+                break;
+            }
+            keys_.handle(e.key.keysym.sym, e.type == SDL_KEYDOWN);
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                handleClose();
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                keys_.releaseAll();
+            break;
+        default:
+            // SDL_QUIT only repeats the close of our one window.
+            break;
+        }
+    }
+    InputState state = keys_.state();
+    state.quit = state.quit || quitLatched_;
+    return state;
+}
+
+} // namespace vandro::frontend
