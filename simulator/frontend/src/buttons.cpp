@@ -54,14 +54,31 @@ std::string_view buttonName(unsigned bit) {
     return {};
 }
 
+std::optional<unsigned> keyBit(std::string_view name) {
+    if (auto bit = buttonBit(name))
+        return bit;
+    if (name.size() < 4 || name.size() > 5 || !sameIgnoringCase(name.substr(0, 3), "BIT"))
+        return std::nullopt;
+    unsigned bit = 0;
+    for (char c : name.substr(3)) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        bit = bit * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (bit > 31 || (name.size() == 5 && name[3] == '0'))
+        return std::nullopt;
+    return bit;
+}
+
 std::string describeButtons(uint32_t status) {
     std::string text;
-    for (const Button& b : allButtons()) {
-        if (status & (1u << b.bit)) {
-            if (!text.empty())
-                text += ' ';
-            text += b.name;
-        }
+    for (unsigned bit = 0; bit < 32; ++bit) {
+        if (!(status & (1u << bit)))
+            continue;
+        if (!text.empty())
+            text += ' ';
+        const std::string_view name = buttonName(bit);
+        text += name.empty() ? "BIT" + std::to_string(bit) : std::string(name);
     }
     return text;
 }

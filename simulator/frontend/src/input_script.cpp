@@ -54,11 +54,12 @@ InputState stateOf(const std::vector<std::string_view>& words) {
             throw Error("'-' means no buttons and stands alone on its line");
         if (isQuit(word)) {
             state.quit = true;
-        } else if (auto bit = buttonBit(word)) {
+        } else if (auto bit = keyBit(word)) {
             state.status |= 1u << *bit;
         } else {
             throw Error("unknown button '" + std::string(word) +
-                        "' (known: A B X Y L R START SELECT UP DOWN LEFT RIGHT QUIT)");
+                        "' (known: A B X Y L R START SELECT UP DOWN LEFT RIGHT, BIT0 to "
+                        "BIT31, QUIT)");
         }
     }
     return state;
@@ -140,8 +141,9 @@ const char* InputScript::formatHelp() {
     return "Input scripts: one line per change, '#' starts a comment.\n"
            "  TIME BUTTON...   from TIME on, exactly these buttons are held\n"
            "  TIME -           from TIME on, nothing is held (so is a TIME alone)\n"
-           "BUTTON: A B X Y L R START SELECT UP DOWN LEFT RIGHT (any case), or QUIT,\n"
-           "the system's request to leave the module, held like a button.\n"
+           "BUTTON: A B X Y L R START SELECT UP DOWN LEFT RIGHT (any case); BIT0 to\n"
+           "BIT31 for any bit of the key-status word; or QUIT, the system's request\n"
+           "to leave the module, held like a button.\n"
            "TIME: virtual time since start, 1.5s, 250ms, 16667us or a plain number\n"
            "of milliseconds; times increase from line to line. Example:\n"
            "  0.5s  A        # press A\n"

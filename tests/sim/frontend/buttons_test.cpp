@@ -31,8 +31,30 @@ TEST(Buttons, UnknownNamesAndBitsAreRefused) {
     EXPECT_EQ(buttonName(32), "");
 }
 
-TEST(Buttons, DescriptionListsHeldButtonsByBitAndSkipsOtherBits) {
+TEST(Buttons, RawBitsAreNamedBitN) {
+    const struct {
+        const char* name;
+        std::optional<unsigned> bit;
+    } cases[] = {
+        {"BIT0", 0u},
+        {"bit31", 31u},
+        {"Bit7", 7u},
+        {"A", 31u},
+        {"BIT32", std::nullopt},
+        {"BIT", std::nullopt},
+        {"BIT01", std::nullopt},
+        {"BIT-1", std::nullopt},
+        {"BIT100", std::nullopt},
+        {"BITX", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(keyBit(c.name), c.bit) << c.name;
+}
+
+TEST(Buttons, DescriptionListsHeldKeysByBit) {
     EXPECT_EQ(describeButtons(0), "");
     EXPECT_EQ(describeButtons((1u << 31) | (1u << 7) | (1u << 20)), "START UP A");
-    EXPECT_EQ(describeButtons(1u | (1u << 12)), "B");
+    EXPECT_EQ(describeButtons(1u | (1u << 12) | (1u << 26)), "BIT0 B BIT26");
+    for (unsigned bit = 0; bit < 32; ++bit)
+        EXPECT_EQ(keyBit(describeButtons(1u << bit)), bit);
 }

@@ -27,6 +27,8 @@ TEST(InputRecorder, RecordingReplaysTheSameStatesAtEveryPoll) {
             s.status |= kB;
         if (frame >= 150 && frame < 160)
             s.quit = true;
+        if (frame >= 170 && frame < 175)
+            s.status |= 1u; // a key that is no button
         samples.emplace_back(frame * 16667, s);
     }
     InputRecorder recorder;
@@ -39,7 +41,7 @@ TEST(InputRecorder, RecordingReplaysTheSameStatesAtEveryPoll) {
         // The guest may also look between polls: the state holds until the next.
         EXPECT_EQ(replay.at(time + 16666), state) << "after " << time;
     }
-    EXPECT_EQ(replay.changes().size(), 8u);
+    EXPECT_EQ(replay.changes().size(), 10u);
 }
 
 TEST(InputRecorder, WritesOneReadableLinePerChange) {

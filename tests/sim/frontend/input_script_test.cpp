@@ -46,6 +46,7 @@ TEST(InputScript, ParsesGoodScripts) {
         {"quit with buttons, then released",
          "100 quit START\n200 -\n",
          {{100000, kStart, true}, {200000, 0, false}}},
+        {"raw key-status bits", "1s BIT0 bit26 A\n", {{1000000, 1u | (1u << 26) | kA, false}}},
         {"units mixed",
          "16667us A\n1s -\n1500ms UP\n",
          {{16667, kA, false}, {1000000, 0, false}, {1500000, kUp, false}}},
@@ -76,6 +77,7 @@ TEST(InputScript, RefusesBadScriptsNamingTheLine) {
         {"A 1s\n", "line 1: bad time 'A'"},
         {"1s - A\n", "line 1: '-' means no buttons and stands alone"},
         {"1s A,B\n", "line 1: unknown button 'A,B'"},
+        {"1s BIT32\n", "line 1: unknown button 'BIT32'"},
     };
     for (const auto& c : cases) {
         const std::string error = errorOf(c.text);
@@ -86,7 +88,7 @@ TEST(InputScript, RefusesBadScriptsNamingTheLine) {
 TEST(InputScript, ErrorsNameTheFileWhenGiven) {
     EXPECT_EQ(errorOf("\n2s JUMP\n", "run.keys"),
               "run.keys:2: unknown button 'JUMP' (known: A B X Y L R START SELECT UP DOWN "
-              "LEFT RIGHT QUIT)");
+              "LEFT RIGHT, BIT0 to BIT31, QUIT)");
 }
 
 TEST(InputScript, LoadsFromAFile) {

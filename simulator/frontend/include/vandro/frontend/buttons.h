@@ -24,8 +24,12 @@ std::optional<unsigned> buttonBit(std::string_view name);
 // Empty when no button sits on that bit.
 std::string_view buttonName(unsigned bit);
 
-// The names of the held buttons in ascending bit order, separated by single
-// spaces ("START A"); bits that are no button are left out.
+// A button name as above, or "BITn" (n from 0 to 31, any case) for any bit of
+// the key-status word, wired to a button or not.
+std::optional<unsigned> keyBit(std::string_view name);
+
+// The held keys in ascending bit order, separated by single spaces: button
+// names, and BITn for bits no button sits on ("BIT0 START A").
 std::string describeButtons(uint32_t status);
 
 // What the guest sees of the keys at one moment: the key-status word and

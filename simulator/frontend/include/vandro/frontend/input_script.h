@@ -16,7 +16,8 @@ namespace vandro::frontend {
 //   TIME BUTTON...
 //
 // Each line says: from TIME on, exactly these buttons are held. BUTTON is one
-// of A B X Y L R START SELECT UP DOWN LEFT RIGHT (any case), or QUIT for the
+// of A B X Y L R START SELECT UP DOWN LEFT RIGHT (any case), BITn for bit n of
+// the key-status word (0 to 31, for keys that are no button), or QUIT for the
 // system's request to leave the module, which is held like a button. A line
 // with no buttons, or with "-", releases everything. TIME is virtual time
 // since start-up: 1.5s, 250ms, 16667us, or a plain number of milliseconds.
