@@ -1,0 +1,89 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vandro::sim {
+
+class GuestMemory;
+class VirtualClock;
+
+// The registers of one guest thread of execution, as the kernel keeps them for
+// a task that is not running.
+struct CpuContext {
+    static constexpr uint32_t kUserMode = 0x10;
+    static constexpr uint32_t kThumbBit = 0x20;
+
+    std::array<uint32_t, 16> regs{};
+    std::array<uint32_t, 64> extRegs{};
+    uint32_t cpsr = kUserMode;
+    uint32_t fpscr = 0;
+
+    // A fresh context that starts at `entry` (bit 0 selects Thumb).
+    static CpuContext startingAt(uint32_t entry, uint32_t sp, uint32_t lr, uint32_t r0);
+};
+
+// What stopped the guest where it should not have stopped.
+struct CpuFault {
+    enum class Kind { BadAccess, BadFetch, Undefined, Unpredictable, Breakpoint };
+    Kind kind = Kind::BadAccess;
+    uint32_t pc = 0;
+    uint32_t address = 0; // of the data access, for BadAccess
+    bool write = false;
+    CpuContext context;
+
+    // One line: what, where, which instruction.
+    std::string summary(const GuestMemory& memory) const;
+    // The registers, four to a line.
+    std::string registers() const;
+};
+
+// Receives the supervisor calls the guest makes. It may read and change the
+// registers and halt the CPU, but must not run it.
+class SupervisorCalls {
+  public:
+    virtual ~SupervisorCalls() = default;
+    virtual void supervisorCall(uint32_t number) = 0;
+};
+
+// The guest CPU: an ARMv5TE core (ARM and Thumb) on Dynarmic's JIT, reaching
+// guest RAM through its page table and counting one cycle per instruction on
+// the virtual clock.
+class Cpu {
+  public:
+    enum class Stop { Budget, Halted, Fault };
+
+    // preciseFaults: check for a fault after every memory access, so a fault
+    // reports the very instruction; costs speed on memory-heavy code.
+    Cpu(GuestMemory& memory, VirtualClock& clock, SupervisorCalls& calls, bool preciseFaults);
+    ~Cpu();
+    Cpu(const Cpu&) = delete;
+    Cpu& operator=(const Cpu&) = delete;
+
+    // Runs until `budget` more cycles have passed, a supervisor call halts it
+    // or the guest faults.
+    Stop run(uint64_t budget);
+    // From within a supervisor call: stop once the call returns.
+    void halt();
+
+    uint32_t reg(unsigned n) const;
+    void setReg(unsigned n, uint32_t value);
+    uint32_t cpsr() const;
+    void save(CpuContext& context) const;
+    void load(const CpuContext& context);
+
+    void invalidate(uint32_t address, uint32_t size);
+    void clearCache();
+
+    const std::optional<CpuFault>& fault() const { return fault_; }
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::optional<CpuFault> fault_;
+};
+
+} // namespace vandro::sim

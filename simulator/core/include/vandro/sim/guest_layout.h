@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+namespace vandro::sim::layout {
+
+// Where things live in the console's address space. Guest RAM is one block;
+// everything outside it faults.
+constexpr uint32_t kRamBase = 0x10000000;
+constexpr uint32_t kRamSize = 0x04000000; // 64 MiB, up to 0x14000000
+
+// Firmware-owned code: the few instructions the firmware itself runs in the
+// guest (returns from AppMain and from task bodies).
+constexpr uint32_t kFirmwareText = 0x10000000;
+// Firmware-owned data handed to the module: converted texts, handles.
+constexpr uint32_t kTextBuffer = 0x10001000; // __to_locale_ansi's result
+constexpr uint32_t kTextBufferSize = 0x1000;
+constexpr uint32_t kModulePathText = 0x10002000; // AppMain's UTF-16LE path
+constexpr uint32_t kModulePathSize = 0x1000;
+constexpr uint32_t kEventBlocks = 0x10010000; // semaphore handles
+constexpr uint32_t kEventBlockSize = 16;
+constexpr uint32_t kEventCount = 256;
+constexpr uint32_t kFileBlocks = 0x10020000; // file handles
+constexpr uint32_t kFileBlockSize = 64;
+constexpr uint32_t kWaveOutBlock = 0x10030000; // the wave-out device handle
+
+constexpr uint32_t kFramebuffer = 0x10100000;
+constexpr uint32_t kPanelWidth = 320;
+constexpr uint32_t kPanelHeight = 240;
+constexpr uint32_t kFramebufferPitch = kPanelWidth * 4;
+constexpr uint32_t kFramebufferSize = kFramebufferPitch * kPanelHeight;
+
+// The main task's stack grows down from the top of this area.
+constexpr uint32_t kMainStackArea = 0x10200000;
+constexpr uint32_t kMainStackAreaSize = 0x00600000;
+
+constexpr uint32_t kHeapBase = 0x10800000;
+constexpr uint32_t kHeapAreaSize = 0x03000000; // up to the module
+
+constexpr uint32_t kModuleBase = 0x13800000;
+constexpr uint32_t kModuleAreaSize = kRamBase + kRamSize - kModuleBase;
+
+} // namespace vandro::sim::layout

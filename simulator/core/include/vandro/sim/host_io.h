@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vandro::sim {
+
+// The pad as the firmware reads it at one moment.
+struct KeyState {
+    uint32_t status = 0; // bit n set while key n is held
+    bool quit = false;   // the system asks the module to leave
+};
+
+// Everything the simulated console exchanges with the world outside: the only
+// seam between the machine and its front ends (window, scripts, captures).
+// Times are virtual microseconds since start-up.
+class HostIo {
+  public:
+    virtual ~HostIo() = default;
+
+    virtual KeyState keys(uint64_t micros) = 0;
+    // Every flush, with the frame as the module handed it over (numbered from 1).
+    virtual void frameFlushed(const uint32_t* pixels, uint64_t number, uint64_t micros) {
+        (void)pixels, (void)number, (void)micros;
+    }
+    // The panel changes its picture (at a refresh after a flush).
+    virtual void panelShows(const uint32_t* pixels, uint64_t micros) { (void)pixels, (void)micros; }
+    // Sound as it starts to play: interleaved stereo, system volume applied.
+    virtual void sound(const int16_t* samples, size_t frames, uint32_t rate, uint64_t micros) {
+        (void)samples, (void)frames, (void)rate, (void)micros;
+    }
+    // Called at every kernel tick; false stops the run (the user closed it).
+    virtual bool tick(uint64_t micros) {
+        (void)micros;
+        return true;
+    }
+};
+
+} // namespace vandro::sim

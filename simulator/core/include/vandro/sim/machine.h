@@ -1,0 +1,99 @@
+#pragma once
+
+#include "vandro/sim/cpu.h"
+#include "vandro/sim/drive.h"
+#include "vandro/sim/file_table.h"
+#include "vandro/sim/firmware_heap.h"
+#include "vandro/sim/guest_memory.h"
+#include "vandro/sim/kernel.h"
+#include "vandro/sim/loader.h"
+#include "vandro/sim/panel.h"
+#include "vandro/sim/run_control.h"
+#include "vandro/sim/service_table.h"
+#include "vandro/sim/services.h"
+#include "vandro/sim/settings.h"
+#include "vandro/sim/virtual_clock.h"
+#include "vandro/sim/wave_out.h"
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace vandro::sim {
+
+// What a finished run leaves to report.
+struct RunStats {
+    uint64_t virtualMicros = 0;
+    uint64_t instructions = 0;
+    uint64_t framesFlushed = 0;
+    uint64_t audioBuffersPlayed = 0;
+    uint64_t audioUnderruns = 0;
+    uint64_t heapBlocksHeld = 0;
+    uint64_t heapBytesHeld = 0;
+    uint64_t tasksAlive = 0;
+};
+
+// The simulated console: CPU, kernel, devices and firmware services around
+// one module. load() places the module and readies its main task; run() runs
+// it to its end on the virtual clock.
+class Machine : private SupervisorCalls {
+  public:
+    // `folder` is the module's host folder, drive A:'s GAME folder; `log`
+    // takes the module's debug output (serial and print services).
+    Machine(const Settings& settings, HostIo& host, std::ostream& log,
+            const std::filesystem::path& folder);
+    ~Machine() override;
+
+    // Throws LoadError.
+    LoadedModule load(const std::vector<uint8_t>& image, const std::string& fileName);
+    RunEnd run();
+    RunStats stats() const;
+
+    GuestMemory& memory() { return memory_; }
+    Kernel& kernel() { return kernel_; }
+    Cpu& cpu() { return cpu_; }
+    const VirtualClock& clock() const { return clock_; }
+    ServiceTable& services() { return services_; }
+    Panel& panel() { return panel_; }
+    WaveOut& waveOut() { return waveOut_; }
+    FirmwareHeap& heap() { return heap_; }
+    RunControl& control() { return control_; }
+
+  private:
+    void supervisorCall(uint32_t number) override;
+    void installFirmware();
+    void writeModulePath(const std::string& path);
+    uint64_t nextDeviceEvent() const;
+    void processDueEvents();
+    void runSlice(Task& task);
+    void idle();
+    void checkTimeLimit();
+    bool haltNeeded();
+
+    Settings settings_;
+    HostIo& host_;
+    std::ostream& log_;
+    VirtualClock clock_;
+    GuestMemory memory_;
+    RunControl control_;
+    Cpu cpu_;
+    Kernel kernel_;
+    FirmwareHeap heap_;
+    Panel panel_;
+    WaveOut waveOut_;
+    Drive drive_;
+    FileTable files_;
+    ServiceTable services_;
+    Metronome ticks_;
+    uint64_t untilCycle_;
+    KernelServices kernelServices_;
+    MemoryServices memoryServices_;
+    TextServices textServices_;
+    DisplayServices displayServices_;
+    AudioServices audioServices_;
+    FileServices fileServices_;
+    DebugServices debugServices_;
+};
+
+} // namespace vandro::sim

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace vandro::sim {
+
+// Everything about the simulated console that a run may change. Same module,
+// same settings, same input: same run, bit for bit.
+struct Settings {
+    uint64_t clockHz = 400'000'000;        // virtual CPU clock: one instruction a cycle
+    uint32_t tickMicros = 10'000;          // kernel tick period
+    uint32_t tickStart = 0;                // OSTimeGet's value at start-up
+    uint32_t refreshHz = 60;               // panel refresh rate
+    uint32_t heapLimit = 32u << 20;        // bytes the firmware heap may hand out
+    std::vector<uint64_t> failAllocations; // 1-based numbers of mallocs that fail
+    unsigned mainPriority = 10;            // AppMain's task; below the sound tasks (5, 6)
+    unsigned waveQueue = 2; // buffers the wave-out device holds, the playing one included
+    std::optional<uint64_t> untilMicros; // stop the run at this virtual time
+    bool preciseFaults = true;           // a fault names its very instruction (slower)
+};
+
+} // namespace vandro::sim

@@ -1,0 +1,214 @@
+#include "vandro/sim/machine.h"
+
+#include "vandro/sim/guest_layout.h"
+
+#include <modimage/services.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <ostream>
+
+namespace vandro::sim {
+
+namespace {
+
+constexpr uint32_t kSvc = 0xEF000000;
+constexpr uint32_t kAppReturnStub = layout::kFirmwareText;
+constexpr uint32_t kTaskReturnStub = layout::kFirmwareText + 8;
+constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
+
+std::string hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08x", value);
+    return text;
+}
+
+} // namespace
+
+Machine::Machine(const Settings& settings, HostIo& host, std::ostream& log,
+                 const std::filesystem::path& folder)
+    : settings_(settings), host_(host), log_(log), clock_(settings.clockHz),
+      cpu_(memory_, clock_, *this, settings.preciseFaults),
+      kernel_(memory_, settings.tickStart, kTaskReturnStub),
+      heap_(layout::kHeapBase, layout::kHeapAreaSize,
+            std::min<uint32_t>(settings.heapLimit, layout::kHeapAreaSize),
+            settings.failAllocations),
+      panel_(memory_, kernel_, clock_, host, settings.refreshHz),
+      waveOut_(memory_, kernel_, clock_, host, settings.waveQueue), drive_(folder),
+      services_(modimage::services()), ticks_(0, settings.clockHz * settings.tickMicros, 1'000'000),
+      untilCycle_(settings.untilMicros ? clock_.fromMicros(*settings.untilMicros) : kNever),
+      kernelServices_(kernel_, control_, log), memoryServices_(heap_, cpu_, control_),
+      displayServices_(panel_, host, clock_), audioServices_(waveOut_),
+      fileServices_(drive_, files_), debugServices_(log, control_) {
+    memory_.setCodeWriteObserver(
+        [this](uint32_t address, uint32_t size) { cpu_.invalidate(address, size); });
+    installFirmware();
+}
+
+Machine::~Machine() = default;
+
+void Machine::installFirmware() {
+    kernelServices_.install(services_);
+    memoryServices_.install(services_);
+    textServices_.install(services_);
+    displayServices_.install(services_);
+    audioServices_.install(services_);
+    fileServices_.install(services_);
+    debugServices_.install(services_);
+    // Where AppMain and task bodies return to: a call into the firmware that
+    // never comes back.
+    memory_.write32(kAppReturnStub, kSvc | ServiceTable::kAppReturn);
+    memory_.write32(kTaskReturnStub, kSvc | ServiceTable::kTaskReturn);
+}
+
+void Machine::writeModulePath(const std::string& path) {
+    std::vector<uint8_t> text;
+    for (unsigned char c : path.substr(0, layout::kModulePathSize / 2 - 1)) {
+        text.push_back(c);
+        text.push_back(0);
+    }
+    text.push_back(0);
+    text.push_back(0);
+    memory_.write(layout::kModulePathText, text.data(), text.size());
+}
+
+LoadedModule Machine::load(const std::vector<uint8_t>& image, const std::string& fileName) {
+    const LoadedModule module = loadModule(image, memory_, services_);
+    writeModulePath(drive_.guestPathOf(fileName));
+    const uint32_t stackTop = layout::kMainStackArea + layout::kMainStackAreaSize - 4;
+    const uint8_t err = kernel_.createTask(module.appMain, layout::kModulePathText, stackTop,
+                                           settings_.mainPriority, kAppReturnStub);
+    if (err != os::kNoErr)
+        throw LoadError("cannot start AppMain's task at priority " +
+                        std::to_string(settings_.mainPriority));
+    return module;
+}
+
+uint64_t Machine::nextDeviceEvent() const {
+    return std::min({ticks_.next(), panel_.nextEvent(), waveOut_.nextEvent()});
+}
+
+void Machine::processDueEvents() {
+    for (;;) {
+        const uint64_t tick = ticks_.next();
+        const uint64_t refresh = panel_.nextEvent();
+        const uint64_t sound = waveOut_.nextEvent();
+        const uint64_t first = std::min({tick, refresh, sound});
+        if (first > clock_.cycles() || control_.stopped())
+            return;
+        if (first == tick) {
+            ticks_.advance();
+            kernel_.tick();
+            if (!host_.tick(clock_.toMicros(tick)))
+                control_.stop(Outcome::Stopped, "stopped by the user");
+        } else if (first == refresh) {
+            panel_.refresh();
+        } else {
+            waveOut_.complete();
+        }
+    }
+}
+
+void Machine::checkTimeLimit() {
+    if (clock_.cycles() >= untilCycle_)
+        control_.stop(Outcome::TimeLimit,
+                      "time limit reached at " + std::to_string(clock_.micros()) + " us");
+}
+
+RunEnd Machine::run() {
+    while (!control_.stopped()) {
+        Task* current = kernel_.current();
+        const bool masked = current && current->ready() && current->interruptsMasked;
+        if (!masked)
+            processDueEvents();
+        checkTimeLimit();
+        if (control_.stopped())
+            break;
+        if (Task* next = kernel_.highestReady())
+            runSlice(*next);
+        else
+            idle();
+    }
+    return control_.end();
+}
+
+void Machine::idle() {
+    if (kernel_.deadlocked()) {
+        control_.stop(Outcome::Deadlock,
+                      kernel_.tasksAlive() == 0
+                          ? "every task has ended, and AppMain never returned"
+                          : "every task waits for a semaphore that no one can post");
+        return;
+    }
+    clock_.jumpTo(std::min(nextDeviceEvent(), untilCycle_));
+}
+
+void Machine::runSlice(Task& task) {
+    kernel_.setCurrent(task);
+    const unsigned priority = task.priority;
+    const uint64_t serial = task.serial;
+    cpu_.load(task.context);
+    const uint64_t now = clock_.cycles();
+    uint64_t end = task.interruptsMasked ? now + (ticks_.next() > now ? ticks_.next() - now : 1)
+                                         : nextDeviceEvent();
+    end = std::min(end, untilCycle_);
+    const Cpu::Stop stop = cpu_.run(end > now ? end - now : 1);
+    if (stop == Cpu::Stop::Fault) {
+        const CpuFault& fault = *cpu_.fault();
+        control_.stop(Outcome::GuestFault, fault.summary(memory_) + " in the task at priority " +
+                                               std::to_string(priority) + "\n" + fault.registers());
+    }
+    Task* still = kernel_.task(priority);
+    if (still && still->serial == serial)
+        cpu_.save(still->context);
+}
+
+void Machine::supervisorCall(uint32_t number) {
+    const Service* service = services_.find(number);
+    ServiceCall call(cpu_, memory_);
+    if (!service) {
+        control_.stop(Outcome::UnknownService,
+                      "the module called " + services_.name(number) +
+                          ", a firmware service vandro-sim does not provide (called from " +
+                          hex(call.returnAddress()) + ")");
+        cpu_.halt();
+        return;
+    }
+    try {
+        (*service)(call);
+    } catch (const GuestAccessError& e) {
+        CpuFault fault;
+        cpu_.save(fault.context);
+        control_.stop(Outcome::GuestFault,
+                      "guest fault in " + services_.name(number) + ": " + e.what() +
+                          " (called from " + hex(call.returnAddress()) + ")\n" + fault.registers());
+    }
+    if (haltNeeded())
+        cpu_.halt();
+}
+
+bool Machine::haltNeeded() {
+    if (control_.stopped())
+        return true;
+    Task* current = kernel_.current();
+    if (!current || !current->ready() || kernel_.highestReady() != current)
+        return true;
+    // Leaving a critical section lets the interrupts it held back in.
+    return !current->interruptsMasked && nextDeviceEvent() <= clock_.cycles();
+}
+
+RunStats Machine::stats() const {
+    RunStats s;
+    s.virtualMicros = clock_.micros();
+    s.instructions = clock_.instructions();
+    s.framesFlushed = panel_.framesFlushed();
+    s.audioBuffersPlayed = waveOut_.buffersPlayed();
+    s.audioUnderruns = waveOut_.underruns();
+    s.heapBlocksHeld = heap_.blocksHeld();
+    s.heapBytesHeld = heap_.bytesHeld();
+    s.tasksAlive = kernel_.tasksAlive();
+    return s;
+}
+
+} // namespace vandro::sim

@@ -1,0 +1,43 @@
+#include "vandro/sim/panel.h"
+
+#include "vandro/sim/guest_layout.h"
+#include "vandro/sim/guest_memory.h"
+#include "vandro/sim/host_io.h"
+#include "vandro/sim/kernel.h"
+
+namespace vandro::sim {
+
+namespace {
+constexpr size_t kPixels = layout::kPanelWidth * layout::kPanelHeight;
+}
+
+Panel::Panel(GuestMemory& memory, Kernel& kernel, VirtualClock& clock, HostIo& host,
+             uint32_t refreshHz)
+    : memory_(memory), kernel_(kernel), clock_(clock), host_(host),
+      refreshes_(0, clock.hz(), refreshHz), pending_(kPixels), shown_(kPixels) {}
+
+void Panel::flush() {
+    memory_.read(layout::kFramebuffer, pending_.data(), layout::kFramebufferSize);
+    ++flushed_;
+    host_.frameFlushed(pending_.data(), flushed_, clock_.micros());
+    Task* task = kernel_.current();
+    if (!task)
+        return;
+    kernel_.blockCurrentOnDevice();
+    waiters_.push_back({task->priority, task->serial});
+    showAt_ = refreshes_.firstAfter(clock_.cycles());
+}
+
+void Panel::refresh() {
+    shown_ = pending_;
+    host_.panelShows(shown_.data(), clock_.toMicros(showAt_));
+    for (const Waiter& w : waiters_) {
+        Task* task = kernel_.task(w.priority);
+        if (task && task->serial == w.serial && task->wait == Wait::Device)
+            kernel_.wake(*task, 0);
+    }
+    waiters_.clear();
+    showAt_ = kNever;
+}
+
+} // namespace vandro::sim
