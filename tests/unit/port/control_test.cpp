@@ -47,6 +47,7 @@ class ControlTest : public ::testing::Test {
     void TearDown() override {
         control_term();
         EXPECT_TRUE(fw.heapBlocks.empty());
+        resetFakeFirmware();
     }
     // One poll a tick, with the given keys held.
     void pollAfter(uint32_t ticks, uint32_t keys) {
@@ -204,7 +205,7 @@ TEST_F(ControlTest, AfterTermNoTimePassesForTheLibrary) {
 }
 
 TEST_F(ControlTest, WithoutMemoryForItsTimerTheStartupLockStillRunsOut) {
-    fw.failAllocations = 1;
+    fw.failing = {1};
     control_init();
     control_lock(250000);
     pollAfter(24, bit(START));

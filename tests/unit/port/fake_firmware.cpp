@@ -5,7 +5,13 @@
 
 FakeFirmware fw;
 
-void resetFakeFirmware() { fw = FakeFirmware(); }
+// Blocks still held are released as the runtime does at exit.
+void resetFakeFirmware() {
+    for (void* block : fw.heapBlocks) {
+        std::free(block);
+    }
+    fw = FakeFirmware();
+}
 
 extern "C" uint32_t OSTimeGet(void) { return fw.ticks; }
 
@@ -32,8 +38,7 @@ extern "C" void* LCDGetFB(void) { return fw.framebuffer.data(); }
 extern "C" void LCDFlushFB(void) { fw.flushes++; }
 
 extern "C" void* _malloc(size_t numbytes) {
-    if (fw.failAllocations > 0) {
-        fw.failAllocations--;
+    if (fw.failing.count(++fw.allocations) != 0) {
         return nullptr;
     }
     void* block = std::malloc(numbytes);

@@ -18,7 +18,8 @@ struct FakeFirmware {
     std::vector<uint8_t> framebuffer = std::vector<uint8_t>(320 * 240 * 4, 0xAB);
     int flushes = 0;
 
-    int failAllocations = 0; // the next N heap allocations fail
+    int allocations = 0;      // heap allocations asked for so far
+    std::set<int> failing;    // which of them (counted from 1) fail
     std::set<void*> heapBlocks;
     std::vector<size_t> allocationSizes;
 };
@@ -26,4 +27,5 @@ struct FakeFirmware {
 // Reset before every test by the fixtures.
 extern FakeFirmware fw;
 
+// Also releases the heap blocks still held, as the runtime does at exit.
 void resetFakeFirmware();

@@ -8,7 +8,10 @@ namespace {
 class TimerTest : public ::testing::Test {
   protected:
     void SetUp() override { resetFakeFirmware(); }
-    void TearDown() override { EXPECT_TRUE(fw.heapBlocks.empty()) << "timer record leaked"; }
+    void TearDown() override {
+        EXPECT_TRUE(fw.heapBlocks.empty()) << "timer record leaked";
+        resetFakeFirmware();
+    }
 };
 
 TEST_F(TimerTest, DeltaMeasuresSincePreviousCallAndTotalSinceCreation) {
@@ -44,7 +47,7 @@ TEST_F(TimerTest, IntervalsStayRightAcrossTheClockWrap) {
 }
 
 TEST_F(TimerTest, NullTimerNeverAdvances) {
-    fw.failAllocations = 1;
+    fw.failing = {1};
     timer* t = timer_create();
     EXPECT_EQ(t, nullptr);
     fw.ticks = 500;

@@ -1,0 +1,52 @@
+/* SDL's ticks and delays over the kernel's tick counter. A kernel tick is
+   about 10 ms; SDL's milliseconds count 10.01 of them per tick. */
+#include "SDL_config.h"
+
+#include "SDL_timer.h"
+
+extern "C" {
+#include "timer/SDL_systimer.h"
+}
+
+#include "firmware.h"
+
+// Ticks are converted in double precision; a product of 2^32 or more reads as
+// the largest count instead of wrapping back towards zero.
+static const double MS_PER_TICK = 10.01;
+static const Uint32 LONG_DELAY_MS = 5000;
+
+static Uint32 start;
+
+static Uint32 ticksToMs(Uint32 ticks) {
+    double ms = static_cast<double>(ticks) * MS_PER_TICK;
+    if (ms >= 4294967296.0) {
+        return 0xFFFFFFFFu;
+    }
+    return static_cast<Uint32>(ms);
+}
+
+// Short delays round down to whole 10 ms ticks, so SDL_Delay(1) does not
+// yield. The kernel's delay argument is 16 bits wide: a long delay keeps only
+// the low 16 bits of its tick count.
+static Uint16 msToDelayTicks(Uint32 ms) {
+    if (ms <= LONG_DELAY_MS) {
+        return static_cast<Uint16>(ms / 10);
+    }
+    Uint32 ticks = static_cast<Uint32>(static_cast<double>(ms) / MS_PER_TICK);
+    return static_cast<Uint16>(ticks & 0xFFFFu);
+}
+
+extern "C" void SDL_StartTicks(void) { start = ticksToMs(OSTimeGet()); }
+
+extern "C" Uint32 SDL_GetTicks(void) { return ticksToMs(OSTimeGet()) - start; }
+
+extern "C" void SDL_Delay(Uint32 ms) { OSTimeDly(msToDelayTicks(ms)); }
+
+// SDL is built without threads: the alarm is accepted but never delivered.
+extern "C" int SDL_SYS_TimerInit(void) { return 0; }
+
+extern "C" void SDL_SYS_TimerQuit(void) {}
+
+extern "C" int SDL_SYS_StartTimer(void) { return 0; }
+
+extern "C" void SDL_SYS_StopTimer(void) {}

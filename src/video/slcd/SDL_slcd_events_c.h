@@ -1,0 +1,14 @@
+/* The buttons, as the video device's keyboard hooks. */
+#ifndef SDL_slcd_events_c_h
+#define SDL_slcd_events_c_h
+
+#include "SDL_slcd_video.h"
+
+/* Set once VANDRO_IGNORE_OS_EVENTS is found in SDL's environment: the
+   system's requests to leave are then not looked at. */
+extern "C" Uint8 vandroIgnoreOSEvents;
+
+extern "C" void SLCD_InitOSKeymap(SDL_VideoDevice* _this);
+extern "C" void SLCD_PumpEvents(SDL_VideoDevice* _this);
+
+#endif
