@@ -1,5 +1,6 @@
 # Toolchain for the console module: ARM926EJ-S, ARM state, soft float,
-# picolibc's headers and libraries (but not its start-up file or link script).
+# picolibc's headers and libraries (but not its start-up file or link script:
+# the module has its own, see cmake/module.cmake).
 
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR arm)
@@ -11,18 +12,36 @@ set(CMAKE_AR arm-none-eabi-ar)
 set(CMAKE_RANLIB arm-none-eabi-ranlib)
 set(CMAKE_OBJCOPY arm-none-eabi-objcopy)
 
-# Nothing can run here, so probe the compilers with a library.
+# Nothing can run here, and the link needs the module's own script, so probe
+# the compilers with a library.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
-# SDL refuses short enums; every object of the module is built without them.
-set(TROMBLE_ARM_FLAGS "-marm -mcpu=arm926ej-s -mfloat-abi=soft -fno-short-enums --specs=picolibc.specs -ffunction-sections -fdata-sections")
-set(CMAKE_C_FLAGS_INIT "${TROMBLE_ARM_FLAGS}")
-set(CMAKE_CXX_FLAGS_INIT "${TROMBLE_ARM_FLAGS} -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-use-cxa-atexit")
-set(CMAKE_ASM_FLAGS_INIT "-marm -mcpu=arm926ej-s -mfloat-abi=soft")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-nostartfiles -Wl,--gc-sections")
+set(TROMBLE_PICOLIBC_DIR /usr/lib/picolibc/arm-none-eabi CACHE PATH "picolibc for arm-none-eabi")
 
-set(CMAKE_C_FLAGS_RELEASE_INIT "-Os")
-set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os")
+# picolibc's headers come last, after the module's own C library headers
+# (runtime/include), which the runtime's targets put first. Its specs file is
+# not used: it would put its headers first and add its own start-up and link
+# script. picolibc keeps errno thread-local, with the local-exec model.
+# time_t is 32 bits wide on the console, as the runtime's time functions have it.
+# SDL refuses short enums; every object of the module is built without them.
+set(TROMBLE_ARM_FLAGS "-marm -mcpu=arm926ej-s -mfloat-abi=soft -fno-short-enums")
+string(APPEND TROMBLE_ARM_FLAGS " -ffunction-sections -fdata-sections -ftls-model=local-exec")
+string(APPEND TROMBLE_ARM_FLAGS " -D_USE_LONG_TIME_T -isystem ${TROMBLE_PICOLIBC_DIR}/include")
+set(CMAKE_C_FLAGS_INIT "${TROMBLE_ARM_FLAGS}")
+set(CMAKE_CXX_FLAGS_INIT
+    "${TROMBLE_ARM_FLAGS} -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-use-cxa-atexit")
+set(CMAKE_ASM_FLAGS_INIT "-marm -mcpu=arm926ej-s -mfloat-abi=soft")
+# The C library and libgcc are named by cmake/module.cmake, in one link group.
+# picolibc is built with short enums, the module without: no enum crosses
+# between them in what the module calls (text and memory operations,
+# formatting, number parsing, mathematics), so the linker's warning is off.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-nostartfiles -nostdlib -Wl,--gc-sections -Wl,-z,max-page-size=4")
+string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -Wl,--build-id=none -Wl,--no-enum-size-warning")
+
+# Size-optimised: the cache entries, because CMake would add -O3 to an _INIT value.
+set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "")
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "")
+set(CMAKE_ASM_FLAGS_RELEASE "" CACHE STRING "")
 
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

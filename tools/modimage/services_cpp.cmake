@@ -15,3 +15,4 @@ file(WRITE ${OUT}.tmp
      "    static const std::vector<std::string> names = {\n${body}    };\n"
      "    return names;\n}\n\n} // namespace modimage\n")
 file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.tmp)

@@ -73,29 +73,6 @@ class Verifier {
         return false;
     }
 
-    // The allocated sections inside [begin, end), in address order.
-    std::vector<const Section*> sectionsIn(uint32_t begin, uint64_t end) const {
-        std::vector<const Section*> found;
-        for (const Section& s : image_.sections)
-            if (s.allocated() && s.addr >= begin && s.addr < end)
-                found.push_back(&s);
-        std::stable_sort(found.begin(), found.end(),
-                         [](const Section* a, const Section* b) { return a->addr < b->addr; });
-        return found;
-    }
-
-    void checkOrder(const std::string& segment, const std::vector<const Section*>& found,
-                    const std::vector<std::string>& expected) {
-        std::string names, wanted;
-        for (const Section* s : found)
-            names += (names.empty() ? "" : ", ") + s->name;
-        for (const std::string& n : expected)
-            wanted += (wanted.empty() ? "" : ", ") + n;
-        if (names != wanted)
-            problem(segment + " holds " + (names.empty() ? "no sections" : names) + "; expected " +
-                    wanted + " in this order");
-    }
-
     void checkImageSegment() {
         const Segment& s = image_.segments[0];
         if (s.vaddr != kLoadAddress)
@@ -103,22 +80,14 @@ class Verifier {
         if (s.flags != (elf::kPfR | elf::kPfW | elf::kPfX))
             problem("the first segment's flags are " + std::to_string(s.flags) +
                     ", expected readable, writable and executable (7)");
-        auto found = sectionsIn(s.vaddr, uint64_t{s.vaddr} + s.memsz);
-        checkOrder("the first segment", found, {".text", ".data", ".bss"});
-        const Section* text = image_.section(".text");
+        checkLayout("the first segment", s, {".text", ".data", ".bss"});
         const Section* data = image_.section(".data");
         const Section* bss = image_.section(".bss");
-        if (text != nullptr && text->addr != s.vaddr)
-            problem(".text does not begin at the start of the first segment");
         if (data != nullptr &&
             uint64_t{data->addr} + data->size != uint64_t{s.vaddr} + s.bytes.size())
             problem("the first segment's file bytes do not end with .data");
-        if (bss != nullptr) {
-            if (bss->inFile())
-                problem(".bss occupies bytes in the file");
-            if (uint64_t{bss->addr} + bss->size != uint64_t{s.vaddr} + s.memsz)
-                problem("the first segment does not end with .bss");
-        }
+        if (bss != nullptr && bss->inFile())
+            problem(".bss occupies bytes in the file");
     }
 
     void checkTablesSegment() {
@@ -132,20 +101,47 @@ class Verifier {
                     ", expected readable and writable (6)");
         if (s.bytes.size() != s.memsz)
             problem("the second segment is not wholly held in the file");
-        auto found = sectionsIn(s.vaddr, uint64_t{s.vaddr} + s.memsz);
-        checkOrder("the second segment", found,
-                   {".export_table", ".export_string", ".import_table", ".import_string",
-                    ".section_info"});
-        uint64_t next = s.vaddr;
-        for (const Section* section : found) {
-            if (section->addr % 4 != 0)
+        checkLayout("the second segment", s,
+                    {".export_table", ".export_string", ".import_table", ".import_string",
+                     ".section_info"});
+        for (const char* name : {".export_table", ".export_string", ".import_table",
+                                 ".import_string", ".section_info"}) {
+            const Section* section = image_.section(name);
+            if (section != nullptr && section->addr % 4 != 0)
                 problem("section " + section->name + " is not aligned to 4 bytes");
-            if (section->addr != next)
-                problem("a gap or overlap lies before section " + section->name);
-            next = uint64_t{section->addr} + section->size;
         }
-        if (next != uint64_t{s.vaddr} + s.memsz)
-            problem("the second segment does not end with its last table");
+    }
+
+    // The named sections exist and fill the segment in this order, back to back up to
+    // alignment below 4 bytes (the first segment's sections may be further aligned),
+    // and no other section holds bytes inside it.
+    void checkLayout(const std::string& segment, const Segment& s,
+                     const std::vector<std::string>& names) {
+        uint64_t next = s.vaddr;
+        uint64_t end = uint64_t{s.vaddr} + s.memsz;
+        bool tight = s.flags == (elf::kPfR | elf::kPfW);
+        for (const std::string& name : names) {
+            const Section* section = image_.section(name);
+            if (section == nullptr) {
+                problem(segment + " lacks section " + name);
+                continue;
+            }
+            if (section->addr < next || section->addr > end ||
+                uint64_t{section->addr} + section->size > end)
+                problem(segment + ": section " + name + " is out of order or outside it");
+            else if (section->addr != next &&
+                     (tight || section->addr - next >= 8 || name == names.front()))
+                problem(segment + ": a gap lies before section " + name);
+            next = std::max<uint64_t>(next, uint64_t{section->addr} + section->size);
+        }
+        if (next != end)
+            problem(segment + " does not end with section " + names.back());
+        for (const Section& other : image_.sections) {
+            bool listed = std::find(names.begin(), names.end(), other.name) != names.end();
+            if (!listed && other.allocated() && other.size != 0 && other.addr >= s.vaddr &&
+                other.addr < end)
+                problem(segment + " holds the unexpected section " + other.name);
+        }
     }
 
     void checkUnplacedSections() {
@@ -171,8 +167,8 @@ class Verifier {
                 continue;
             }
             auto bytes = fileBytesAt(image_, import.slotAddress, kSlotSize);
-            ByteView view(bytes ? *bytes : std::vector<uint8_t>{});
-            if (!bytes || *view.u32(0) != kSlotFirstWord || *view.u32(4) != 0)
+            if (!bytes || *ByteView(*bytes).u32(0) != kSlotFirstWord ||
+                *ByteView(*bytes).u32(4) != 0)
                 problem("import " + std::to_string(import.index) + " (" + import.name +
                         "): the slot does not hold 0x8C000001, 0");
         }

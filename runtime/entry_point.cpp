@@ -1,0 +1,145 @@
+// The module's entry: the firmware calls AppMain with the module file's path.
+// AppMain prepares the runtime, runs the program, and gives everything back
+// before it returns, so that nothing the module held outlives it.
+#include "runtime/entry.h"
+#include "runtime/file.h"
+#include "runtime/firmware.h"
+#include "runtime/heap.h"
+
+#include <setjmp.h>
+#include <stdlib.h>
+#include <string.h>
+
+extern "C" {
+// Bounds of .bss and of the constructor and destructor lists, from the link script.
+extern uint32_t _fbss[];
+extern uint32_t _end[];
+extern _initterm_fn __CTOR_LIST__[];
+extern _initterm_fn __CTOR_END__[];
+extern _initterm_fn __DTOR_LIST__[];
+extern _initterm_fn __DTOR_END__[];
+
+int main(int argc, char** argv);
+
+char* _app_path;
+jmp_buf _libc_exit_jmp_buf;
+int32_t _libc_exit_status;
+_initterm_fn* _atexit_table;
+uint32_t _atexit_count;
+}
+
+namespace {
+
+constexpr uint32_t kAppPathSize = 544;
+
+// The module's directory: the path up to and including its last separator.
+char* recordDirectory(const char* path) {
+    size_t length = 0;
+    for (size_t i = 0; path[i] != '\0'; ++i)
+        if (path[i] == '/' || path[i] == '\\')
+            length = i + 1;
+    auto* directory = static_cast<char*>(_malloc(kAppPathSize));
+    if (directory == nullptr)
+        return nullptr;
+    // A directory that does not fit keeps its first 543 bytes.
+    if (length >= kAppPathSize)
+        length = kAppPathSize - 1;
+    memcpy(directory, path, length);
+    directory[length] = '\0';
+    return directory;
+}
+
+// The module's path as byte text, in a block of the tracked heap.
+char* copyPath(const uint16_t* respath) {
+    size_t length = strlen(__to_locale_ansi(respath));
+    auto* copy = static_cast<char*>(_malloc(length + 1));
+    if (copy == nullptr)
+        return nullptr;
+    // The firmware's text may not outlive the allocation, so convert afresh.
+    const char* text = __to_locale_ansi(respath);
+    strncpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
+
+void runExitHandlers() {
+    if (_atexit_table == nullptr)
+        return;
+    for (uint32_t i = _atexit_count; i > 0; --i)
+        _atexit_table[i - 1]();
+    _atexit_count = 0;
+    _free(_atexit_table);
+    _atexit_table = nullptr;
+}
+
+} // namespace
+
+extern "C" {
+
+void init_bss(void) {
+    for (uint32_t* word = _fbss; word < _end; ++word)
+        *word = 0;
+    FlushDCache();
+    InvalidICache();
+}
+
+char* _app_path_init(const char* inPath) {
+    _app_path = recordDirectory(inPath);
+    return _app_path;
+}
+
+void initterm(_initterm_fn* beg, _initterm_fn* end) {
+    for (; beg < end; ++beg)
+        if (*beg != nullptr)
+            (*beg)();
+}
+
+int32_t AppMain(const uint16_t* respath, void* unknown) {
+    (void)unknown;
+    init_bss();
+    if (!_memsys_init())
+        return 1;
+    char* tempPath = copyPath(respath);
+    if (tempPath == nullptr)
+        return 1;
+    _app_path = recordDirectory(tempPath);
+    initterm(__CTOR_LIST__, __CTOR_END__);
+
+    // volatile: the value must survive the long jump back from exit.
+    volatile int32_t status;
+    if (setjmp(_libc_exit_jmp_buf) == 0) {
+        char* argv[] = {tempPath, nullptr};
+        status = main(1, argv);
+    } else {
+        status = _libc_exit_status;
+    }
+
+    initterm(__DTOR_LIST__, __DTOR_END__);
+    runExitHandlers();
+    _free(_app_path);
+    _app_path = nullptr;
+    _free(tempPath);
+    _memsys_cleanup();
+    return status;
+}
+
+int32_t DLLMain(void) {
+    return 0;
+}
+
+void exit(int status) {
+    _libc_exit_status = status;
+    longjmp(_libc_exit_jmp_buf, 1);
+}
+
+int atexit(void (*fn)(void)) {
+    auto* grown = static_cast<_initterm_fn*>(
+        _realloc(_atexit_table, (_atexit_count + 1) * sizeof(_initterm_fn)));
+    if (grown == nullptr)
+        return -1;
+    _atexit_table = grown;
+    _atexit_table[_atexit_count++] = fn;
+    return 0;
+}
+
+} // extern "C"

@@ -1,0 +1,82 @@
+/*
+ * The firmware services the module calls. Each is an import slot of the
+ * module (runtime/services.list); a call lands on the slot, which the
+ * firmware's loader has patched to continue in the service. malloc and free
+ * are not declared here: only the tracked heap reaches them, as __real_malloc
+ * and __real_free (the module is linked with --wrap for them).
+ */
+#ifndef RUNTIME_FIRMWARE_H
+#define RUNTIME_FIRMWARE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Kernel */
+uint8_t OSTaskCreate(void (*task)(void* pdata), void* pdata, void* ptos, uint8_t prio);
+uint8_t OSTaskDel(uint8_t prio);
+void OSTimeDly(uint16_t ticks);
+uint32_t OSTimeGet(void);
+void* OSSemCreate(uint16_t count);
+void OSSemPend(void* sem, uint16_t timeout, uint8_t* err);
+uint8_t OSSemPost(void* sem);
+void* OSSemDel(void* sem, uint8_t opt, uint8_t* err);
+/* A critical section: no other task runs between the two calls. */
+uint32_t OSCPUSaveSR(void);
+void OSCPURestoreSR(uint32_t sr);
+
+/* Caches */
+void FlushDCache(void);
+void InvalidICache(void);
+
+/* Text: the result belongs to the firmware and lives until the next conversion. */
+char* __to_locale_ansi(const uint16_t* text);
+
+/* LCD, keys, system events, volume */
+void* LCDGetFB(void);
+void LCDFlushFB(void);
+void kbd_get_status(void* status);
+int sys_judge_event(void* unused);
+void SYSSetVolume(int volume);
+
+/* Wave-out audio */
+void* waveout_open(void* args);
+int waveout_write(void* handle, const void* buffer, uint32_t bytes);
+int waveout_close(void* handle);
+
+/* File system: origin 0 start, 1 current, 2 end. */
+void* fsys_fopen(const char* path, const char* mode);
+int32_t fsys_fread(void* buffer, uint32_t size, uint32_t count, void* handle);
+int32_t fsys_fwrite(const void* buffer, uint32_t size, uint32_t count, void* handle);
+int32_t fsys_fseek(void* handle, int32_t offset, int32_t origin);
+int32_t fsys_ftell(void* handle);
+int fsys_feof(void* handle);
+int fsys_ferror(void* handle);
+int fsys_fclose(void* handle);
+int fsys_flush_cache(void* handle);
+int fsys_stat(const char* path, void* record);
+int fsys_mkdir(const char* path);
+int fsys_remove(const char* path);
+int fsys_rename(const char* oldpath, const char* newpath);
+
+/* fsys_stat's 24-byte answer; the module reads only the size and time. */
+typedef struct fsys_stat_t {
+    uint16_t unknown1;
+    uint8_t unknown2;
+    uint8_t unknown3;
+    uint16_t unknown4;
+    uint16_t unknown5;
+    int32_t st_size;
+    uint32_t unknown6;
+    int32_t st_mtime;
+    int32_t st_ctime;
+} fsys_stat_t;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

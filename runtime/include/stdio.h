@@ -1,0 +1,52 @@
+/*
+ * The module's <stdio.h>. Streams are the runtime's own (runtime/stdio.cpp):
+ * files go through the firmware's file system with names resolved against the
+ * module's directory, memory streams through fmemopen, and the standard
+ * streams lead nowhere. Formatting into buffers is picolibc's.
+ */
+#ifndef _STDIO_H_
+#define _STDIO_H_
+#define __STDIO_H__ /* picolibc's own headers test for this one */
+
+#include <stdarg.h>
+#include <stddef.h>
+
+#include "runtime/stdio_api.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct _file_t FILE;
+typedef long fpos_t;
+
+#define stdin _stream_stdin
+#define stdout _stream_stdout
+#define stderr _stream_stderr
+
+#define EOF (-1)
+#define SEEK_SET 0
+#define SEEK_CUR 1
+#define SEEK_END 2
+#define BUFSIZ 512
+#define FILENAME_MAX 544
+#define FOPEN_MAX 20
+#define _IOFBF 0
+#define _IOLBF 1
+#define _IONBF 2
+#define L_tmpnam 16
+
+int snprintf(char* str, size_t size, const char* format, ...);
+int vsnprintf(char* str, size_t size, const char* format, va_list args);
+int sprintf(char* str, const char* format, ...);
+int vsprintf(char* str, const char* format, va_list args);
+int sscanf(const char* str, const char* format, ...);
+int vsscanf(const char* str, const char* format, va_list args);
+int asprintf(char** strp, const char* format, ...);
+int vasprintf(char** strp, const char* format, va_list args);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,14 @@
+/*
+ * The module's <stdlib.h>: picolibc's, plus the tracked heap. The module is
+ * linked with --wrap for malloc, free, calloc and realloc, so every call of
+ * them, from any object, lands in _malloc and kin; exit and atexit are the
+ * runtime's (runtime/entry_point.cpp).
+ */
+#ifndef RUNTIME_STDLIB_H
+#define RUNTIME_STDLIB_H
+
+#include_next <stdlib.h>
+
+#include "runtime/heap.h"
+
+#endif

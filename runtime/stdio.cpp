@@ -1,0 +1,214 @@
+// Streams over the firmware's files and over memory. The layer keeps no buffer
+// of its own: every transfer on a file goes to the firmware at once.
+#include "runtime/firmware.h"
+#include "runtime/heap.h"
+#include "stdio_internal.h"
+
+#include <stdio.h>
+#include <string.h>
+
+using runtime::isStandard;
+using runtime::memoryOf;
+
+namespace {
+
+// Whole elements of size that fit between offset and the end of the buffer.
+uint32_t elementsLeft(const _file_mem_t* memory, size_t size) {
+    return static_cast<uint32_t>((memory->size - memory->offset) / size);
+}
+
+int32_t transferMemory(_file_t* stream, void* ptr, size_t size, size_t count, bool reading) {
+    _file_mem_t* memory = memoryOf(stream);
+    if (reading ? !memory->read : !memory->write)
+        return -1;
+    if (size == 0)
+        return 0;
+    uint32_t moved = elementsLeft(memory, size);
+    if (count <= moved) {
+        moved = static_cast<uint32_t>(count);
+    } else {
+        stream->eof = 1;
+    }
+    size_t bytes = size_t{moved} * size;
+    uint8_t* at = memory->base + memory->offset;
+    if (reading)
+        memcpy(ptr, at, bytes);
+    else
+        memcpy(at, ptr, bytes);
+    memory->offset += static_cast<uint32_t>(bytes);
+    return static_cast<int32_t>(moved);
+}
+
+} // namespace
+
+extern "C" {
+
+uint32_t _stream_reserved;
+
+FILE* fopen(const char* filename, const char* mode) {
+    // The firmware is never handed a null name or mode.
+    if (filename == nullptr || mode == nullptr)
+        return nullptr;
+    if (strcmp(filename, "COM0") == 0)
+        return _serial;
+    auto* stream = static_cast<FILE*>(_malloc(sizeof(FILE)));
+    if (stream == nullptr)
+        return nullptr;
+    stream->type = _file_type_file;
+    char* path = _file_path(filename);
+    void* handle = fsys_fopen(path != nullptr ? path : filename, mode);
+    _free(path);
+    if (handle == nullptr) {
+        _free(stream);
+        return nullptr;
+    }
+    stream->data = handle;
+    stream->eof = 0;
+    return stream;
+}
+
+FILE* fmemopen(void* buf, size_t size, const char* mode) {
+    if (mode == nullptr)
+        return nullptr;
+    auto* stream = static_cast<FILE*>(_malloc(sizeof(FILE) + sizeof(_file_mem_t)));
+    if (stream == nullptr)
+        return nullptr;
+    auto* memory = reinterpret_cast<_file_mem_t*>(stream + 1);
+    stream->type = _file_type_mem;
+    stream->data = memory;
+    stream->eof = 0;
+    memory->alloc = buf == nullptr;
+    if (buf == nullptr) {
+        buf = _malloc(size);
+        if (buf == nullptr) {
+            _free(stream);
+            return nullptr;
+        }
+    }
+    memory->base = static_cast<uint8_t*>(buf);
+    memory->size = static_cast<uint32_t>(size);
+    memory->offset = 0;
+    memory->read = strchr(mode, 'r') != nullptr;
+    memory->write = strchr(mode, 'w') != nullptr;
+    if (strchr(mode, 'a') != nullptr && size != 0) {
+        const void* zero = memchr(memory->base, 0, size);
+        if (zero != nullptr)
+            memory->offset =
+                static_cast<uint32_t>(static_cast<const uint8_t*>(zero) - memory->base);
+    }
+    return stream;
+}
+
+int fclose(FILE* stream) {
+    if (isStandard(stream))
+        return 0;
+    int result = 0;
+    if (stream->type == _file_type_file) {
+        result = fsys_fclose(stream->data);
+    } else if (memoryOf(stream)->alloc) {
+        _free(memoryOf(stream)->base);
+    }
+    _fd_stream_closed(stream);
+    _free(stream);
+    return result;
+}
+
+int32_t fread(void* ptr, size_t size, size_t count, FILE* stream) {
+    if (isStandard(stream))
+        return 0;
+    if (stream->type == _file_type_mem)
+        return transferMemory(stream, ptr, size, count, true);
+    if (fsys_feof(stream->data) != 0 && size != 0 && count != 0) {
+        stream->eof = 1;
+        return 0;
+    }
+    int32_t n =
+        fsys_fread(ptr, static_cast<uint32_t>(size), static_cast<uint32_t>(count), stream->data);
+    if (n < 0 || static_cast<size_t>(n) < count)
+        stream->eof = 1;
+    return n;
+}
+
+int32_t fwrite(const void* ptr, size_t size, size_t count, FILE* stream) {
+    if (isStandard(stream))
+        return 0;
+    if (stream->type == _file_type_mem)
+        return transferMemory(stream, const_cast<void*>(ptr), size, count, false);
+    int32_t n =
+        fsys_fwrite(ptr, static_cast<uint32_t>(size), static_cast<uint32_t>(count), stream->data);
+    if (n < 0 || static_cast<size_t>(n) < count)
+        stream->eof = 1;
+    return n;
+}
+
+int fseek(FILE* stream, long offset, int origin) {
+    if (isStandard(stream))
+        return -1;
+    if (stream->type == _file_type_file) {
+        int32_t r = fsys_fseek(stream->data, static_cast<int32_t>(offset), origin);
+        if (origin == SEEK_SET && r != offset)
+            return -1;
+        stream->eof = 0;
+        return 0;
+    }
+    _file_mem_t* memory = memoryOf(stream);
+    int64_t position;
+    switch (origin) {
+    case SEEK_SET:
+        position = offset;
+        break;
+    case SEEK_CUR:
+        position = int64_t{offset} + memory->offset;
+        break;
+    case SEEK_END:
+        position = int64_t{offset} + memory->size;
+        break;
+    default:
+        return -1;
+    }
+    if (position < 0 || position > memory->size)
+        return -1;
+    memory->offset = static_cast<uint32_t>(position);
+    return 0;
+}
+
+long ftell(FILE* stream) {
+    if (isStandard(stream))
+        return -1;
+    if (stream->type == _file_type_file)
+        return fsys_ftell(stream->data);
+    return memoryOf(stream)->offset;
+}
+
+void rewind(FILE* stream) {
+    if (isStandard(stream))
+        return;
+    if (stream->type == _file_type_file)
+        fsys_fseek(stream->data, 0, SEEK_SET);
+    else
+        memoryOf(stream)->offset = 0;
+    stream->eof = 0;
+}
+
+int feof(FILE* stream) {
+    return isStandard(stream) ? 0 : stream->eof;
+}
+
+int ferror(FILE* stream) {
+    if (isStandard(stream) || stream->type == _file_type_mem)
+        return 0;
+    return fsys_ferror(stream->data);
+}
+
+void clearerr(FILE* stream) {
+    if (!isStandard(stream))
+        stream->eof = 0;
+}
+
+int fflush(FILE* stream) {
+    if (stream == nullptr || isStandard(stream) || stream->type == _file_type_mem)
+        return 0;
+    return fsys_flush_cache(stream->data);
+}
+
+} // extern "C"
