@@ -5,6 +5,7 @@
 
 #include "SDL_sysaudio.h"
 #include "vandro_firmware.h"
+#include "vandro_sound.h"
 
 #define _THIS SDL_AudioDevice* this
 

@@ -115,8 +115,7 @@ extern "C" void _vandroSoundPlay(void* none) {
             // Published in one store, so no reader ever sees an index of 3.
             int32_t next = nextBuffer(curReadBuffer);
             curReadBuffer = next;
-            waveout_write(woHandle, reinterpret_cast<char*>(vandroSoundBuffers[next]),
-                          vandroSoundBufferSize);
+            waveout_write(woHandle, vandroSoundBuffers[next], vandroSoundBufferSize);
         }
     } while (soundThreadExit == 0);
     endTask(playTaskPrio);
@@ -162,7 +161,7 @@ extern "C" int vandroSoundInit(waveout_args waveformat, uint32_t bufsize,
     setLastError("No Error");
     vandroSoundVolume = static_cast<int8_t>(waveformat.volume);
 
-    woHandle = waveout_open(&waveformat);
+    woHandle = static_cast<waveout_inst*>(waveout_open(&waveformat));
     if (woHandle == nullptr) {
         setLastError("Unable to open the wave-out device");
         releaseBuffers();

@@ -3,18 +3,19 @@
 // Every call the driver makes is logged in order.
 #pragma once
 
-#include <map>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "SDL_audio.h"
-
+// Ahead of the C++ library: the firmware's stat record has fields named as
+// the host's <sys/stat.h> macros are.
 extern "C" {
+#include "SDL_audio.h"
 #include "SDL_sysaudio.h"
 #include "SDL_vandroaudio.h"
 #include "vandro_firmware.h"
 }
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace audio_test {
 

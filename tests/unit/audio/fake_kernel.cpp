@@ -38,7 +38,7 @@ FakeKernel::~FakeKernel() {
     current = nullptr;
 }
 
-INT8U FakeKernel::create(void (*entry)(void*), void* arg, OS_STK* ptos, INT8U prio) {
+INT8U FakeKernel::create(void (*entry)(void*), void* arg, void* ptos, INT8U prio) {
     std::unique_lock<std::mutex> lock(mutex_);
     auto refusal = refused_.find(prio);
     if (refusal != refused_.end()) {
@@ -148,7 +148,7 @@ using audio_test::FakeKernel;
 
 extern "C" {
 
-INT8U OSTaskCreate(void (*task)(void* pdata), void* pdata, OS_STK* ptos, INT8U prio) {
+INT8U OSTaskCreate(void (*task)(void* pdata), void* pdata, void* ptos, INT8U prio) {
     return FakeKernel::current->create(task, pdata, ptos, prio);
 }
 
@@ -177,11 +177,11 @@ void OSCPURestoreSR(OS_CPU_SR) {
     --FakeKernel::current->criticalDepth;
 }
 
-waveout_inst* waveout_open(waveout_args* args) {
-    return FakeKernel::current->open(*args);
+void* waveout_open(void* args) {
+    return FakeKernel::current->open(*static_cast<const waveout_args*>(args));
 }
 
-int waveout_write(waveout_inst* handle, char* buffer, unsigned int count) {
+int waveout_write(void* handle, const void* buffer, uint32_t count) {
     FakeKernel& kernel = *FakeKernel::current;
     if (handle != kernel.handle()) {
         ADD_FAILURE() << "write to a handle the device never gave";
@@ -189,20 +189,19 @@ int waveout_write(waveout_inst* handle, char* buffer, unsigned int count) {
     ++kernel.writes;
     Block b;
     b.kind = Block::Write;
-    b.buffer = reinterpret_cast<const uint8_t*>(buffer);
+    b.buffer = static_cast<const uint8_t*>(buffer);
     b.data.assign(b.buffer, b.buffer + count);
     kernel.block(std::move(b));
     return static_cast<int>(count);
 }
 
-int waveout_close(waveout_inst* handle) {
-    FakeKernel::current->closed.push_back(handle);
+int waveout_close(void* handle) {
+    FakeKernel::current->closed.push_back(static_cast<waveout_inst*>(handle));
     return 0;
 }
 
-int SYSSetVolume(int volume) {
+void SYSSetVolume(int volume) {
     FakeKernel::current->volumes.push_back(volume);
-    return 0;
 }
 
 } // extern "C"

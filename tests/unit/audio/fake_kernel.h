@@ -4,6 +4,11 @@
 // write) or ends. Everything else the engine calls is recorded.
 #pragma once
 
+// Ahead of the C++ library: the firmware's stat record has fields named as
+// the host's <sys/stat.h> macros are.
+#include "vandro_firmware.h"
+#include "vandro_sound.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -12,7 +17,6 @@
 #include <vector>
 
 #include "fake_heap.h"
-#include "vandro_firmware.h"
 
 namespace audio_test {
 
@@ -27,7 +31,7 @@ struct Block {
 struct TaskRecord {
     void (*entry)(void*) = nullptr;
     void* arg = nullptr;
-    OS_STK* stackTop = nullptr;
+    void* stackTop = nullptr;
 };
 
 class FakeKernel {
@@ -65,7 +69,7 @@ class FakeKernel {
     waveout_inst* handle() { return reinterpret_cast<waveout_inst*>(&deviceToken_); }
 
     // Entry points for the fake services.
-    INT8U create(void (*entry)(void*), void* arg, OS_STK* ptos, INT8U prio);
+    INT8U create(void (*entry)(void*), void* arg, void* ptos, INT8U prio);
     void block(Block b);
     [[noreturn]] void endCurrent();
     waveout_inst* open(const waveout_args& args);

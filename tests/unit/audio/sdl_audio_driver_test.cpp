@@ -1,13 +1,14 @@
 // The SDL audio driver over fakes of SDL core, the kernel's semaphores and
 // the sound engine. The fixture plays SDL core's part: it creates the device
 // through the bootstrap record and opens it as SDL_OpenAudio does.
+#include "driver_fakes.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "driver_fakes.h"
 #include "fake_heap.h"
 
 extern "C" {

@@ -1,5 +1,8 @@
 // The sound output engine against a kernel whose tasks the test steps by
 // hand, in the order their priorities would give them on the console.
+// First: see driver_fakes.h.
+#include "fake_kernel.h"
+
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -9,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include "fake_heap.h"
-#include "fake_kernel.h"
 #include "vandro_sound.h"
 
 namespace audio_test {
