@@ -62,6 +62,7 @@ void KernelServices::install(ServiceTable& t) {
 
     t.provideInternal(ServiceTable::kAppReturn, [this](ServiceCall& c) {
         const int32_t result = c.signedArg(0);
+        kernel_.deleteTask(os::kPrioritySelf); // what is left alive is the module's doing
         control_.stop(Outcome::Returned, "AppMain returned " + std::to_string(result), result);
     });
     t.provideInternal(ServiceTable::kTaskReturn, [this](ServiceCall&) {

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "options.h"
+
+#include "vandro/frontend/buttons.h"
+#include "vandro/frontend/frame_hash_log.h"
+#include "vandro/frontend/host_audio.h"
+#include "vandro/frontend/input_script.h"
+#include "vandro/frontend/realtime_pacer.h"
+#include "vandro/frontend/screenshot_schedule.h"
+#include "vandro/frontend/wav_writer.h"
+#include "vandro/frontend/window.h"
+#include "vandro/sim/host_io.h"
+
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vandro::cli {
+
+// The world outside the simulated console for one run, put together from the
+// options: window or headless, keyboard or script, recording, captures, host
+// sound, pacing. A failing output does not unwind through the guest: it is
+// kept, ends the run at the next tick and is told by failure().
+class HostSession : public sim::HostIo {
+  public:
+    // Throws frontend::Error (no display, unreadable script, unwritable file).
+    HostSession(const Options& options, std::optional<frontend::InputScript> script,
+                std::ostream& log);
+    ~HostSession() override;
+
+    sim::KeyState keys(uint64_t micros) override;
+    void frameFlushed(const uint32_t* pixels, uint64_t number, uint64_t micros) override;
+    void panelShows(const uint32_t* pixels, uint64_t micros) override;
+    void sound(const int16_t* samples, size_t frames, uint32_t rate, uint64_t micros) override;
+    bool tick(uint64_t micros) override;
+
+    // Takes the screenshots still due, saves the recording, closes the files.
+    void finish(uint64_t endMicros);
+    const std::optional<std::string>& failure() const { return failure_; }
+
+  private:
+    template <typename F> void guarded(F&& f);
+    void takeScreenshots(uint64_t upTo);
+    void playOnHost(const int16_t* samples, size_t frames, uint32_t rate);
+
+    const Options& options_;
+    std::ostream& log_;
+    std::optional<frontend::InputScript> script_;
+    std::unique_ptr<frontend::InputRecorder> recorder_;
+    std::unique_ptr<frontend::Window> window_;
+    std::unique_ptr<frontend::HostAudio> audio_;
+    bool audioFailed_ = false;
+    frontend::SteadyWallClock wall_;
+    std::unique_ptr<frontend::RealtimePacer> pacer_;
+    frontend::ScreenshotSchedule screenshots_;
+    std::unique_ptr<frontend::FrameHashLog> frameLog_;
+    std::unique_ptr<frontend::WavWriter> wav_;
+    bool wavRateWarned_ = false;
+    std::vector<uint32_t> picture_;
+    frontend::InputState keyboard_;
+    std::optional<std::string> failure_;
+};
+
+} // namespace vandro::cli

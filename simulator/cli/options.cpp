@@ -1,0 +1,251 @@
+#include "options.h"
+
+#include "exit_status.h"
+
+#include "vandro/frontend/error.h"
+#include "vandro/frontend/input_script.h"
+#include "vandro/frontend/time_text.h"
+#include "vandro/frontend/window.h"
+
+#include <cctype>
+#include <functional>
+#include <map>
+
+namespace vandro::cli {
+
+namespace {
+
+uint64_t number(const std::string& option, const std::string& text, uint64_t low, uint64_t high) {
+    size_t used = 0;
+    unsigned long long value = 0;
+    try {
+        value = std::stoull(text, &used, 0);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used == 0 || used != text.size() || text[0] == '-' || value < low || value > high)
+        throw UsageError(option + " wants a whole number from " + std::to_string(low) + " to " +
+                         std::to_string(high) + ", not '" + text + "'");
+    return value;
+}
+
+// "64M", "512K", "1048576".
+uint64_t bytes(const std::string& option, const std::string& text) {
+    if (text.empty())
+        throw UsageError(option + " wants a size");
+    uint64_t scale = 1;
+    std::string digits = text;
+    switch (std::toupper(static_cast<unsigned char>(text.back()))) {
+    case 'K':
+        scale = 1u << 10;
+        break;
+    case 'M':
+        scale = 1u << 20;
+        break;
+    default:
+        break;
+    }
+    if (scale != 1)
+        digits.pop_back();
+    return number(option, digits, 1, (uint64_t{1} << 32) / scale - 1) * scale;
+}
+
+uint64_t time(const std::string& option, const std::string& text) {
+    try {
+        return frontend::parseTime(text);
+    } catch (const frontend::Error& e) {
+        throw UsageError(option + ": " + e.what());
+    }
+}
+
+using Handler = std::function<void(Options&, const std::string&)>;
+
+struct Option {
+    bool takesValue;
+    Handler apply;
+};
+
+const std::map<std::string, Option>& table() {
+    static const std::map<std::string, Option> options = {
+        {"--help", {false, [](Options& o, const std::string&) { o.help = true; }}},
+        {"--version", {false, [](Options& o, const std::string&) { o.version = true; }}},
+        {"--headless", {false, [](Options& o, const std::string&) { o.headless = true; }}},
+        {"--realtime", {false, [](Options& o, const std::string&) { o.realtime = true; }}},
+        {"--no-realtime", {false, [](Options& o, const std::string&) { o.realtime = false; }}},
+        {"--mute", {false, [](Options& o, const std::string&) { o.mute = true; }}},
+        {"--input", {true, [](Options& o, const std::string& v) { o.inputScript = v; }}},
+        {"--record", {true, [](Options& o, const std::string& v) { o.recordPath = v; }}},
+        {"--screenshot",
+         {true, [](Options& o, const std::string& v) { o.screenshots.push_back(v); }}},
+        {"--frame-log", {true, [](Options& o, const std::string& v) { o.frameLog = v; }}},
+        {"--wav", {true, [](Options& o, const std::string& v) { o.wavPath = v; }}},
+        {"--report", {true, [](Options& o, const std::string& v) { o.reportPath = v; }}},
+        {"--scale",
+         {true,
+          [](Options& o, const std::string& v) {
+              o.scale = static_cast<int>(number("--scale", v, 1, 16));
+          }}},
+        {"--until",
+         {true,
+          [](Options& o, const std::string& v) { o.settings.untilMicros = time("--until", v); }}},
+        {"--clock-mhz",
+         {true,
+          [](Options& o, const std::string& v) {
+              o.settings.clockHz = number("--clock-mhz", v, 1, 4000) * 1'000'000;
+          }}},
+        {"--tick",
+         {true,
+          [](Options& o, const std::string& v) {
+              const uint64_t us = time("--tick", v);
+              if (us < 100 || us > 1'000'000)
+                  throw UsageError("--tick wants a period from 100us to 1s, not '" + v + "'");
+              o.settings.tickMicros = static_cast<uint32_t>(us);
+          }}},
+        {"--tick-start",
+         {true,
+          [](Options& o, const std::string& v) {
+              o.settings.tickStart =
+                  static_cast<uint32_t>(number("--tick-start", v, 0, 0xFFFFFFFFu));
+          }}},
+        {"--refresh-hz",
+         {true,
+          [](Options& o, const std::string& v) {
+              o.settings.refreshHz = static_cast<uint32_t>(number("--refresh-hz", v, 1, 1000));
+          }}},
+        {"--heap-limit",
+         {true,
+          [](Options& o, const std::string& v) {
+              o.settings.heapLimit = static_cast<uint32_t>(bytes("--heap-limit", v));
+          }}},
+        {"--fail-alloc",
+         {true,
+          [](Options& o, const std::string& v) {
+              o.settings.failAllocations.push_back(number("--fail-alloc", v, 1, UINT64_MAX));
+          }}},
+        {"--main-priority",
+         {true,
+          [](Options& o, const std::string& v) {
+              o.settings.mainPriority = static_cast<unsigned>(number("--main-priority", v, 0, 62));
+          }}},
+        {"--wave-queue",
+         {true,
+          [](Options& o, const std::string& v) {
+              o.settings.waveQueue = static_cast<unsigned>(number("--wave-queue", v, 1, 64));
+          }}},
+        {"--imprecise-faults",
+         {false, [](Options& o, const std::string&) { o.settings.preciseFaults = false; }}},
+    };
+    return options;
+}
+
+} // namespace
+
+Options parseOptions(const std::vector<std::string>& args) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.size() < 2 || arg[0] != '-') {
+            if (!o.module.empty())
+                throw UsageError("one module at a time: '" + o.module + "' and '" + arg + "'");
+            o.module = arg;
+            continue;
+        }
+        const size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        const auto found = table().find(name);
+        if (found == table().end())
+            throw UsageError("unknown option '" + name + "' (see --help)");
+        const Option& option = found->second;
+        std::string value;
+        if (option.takesValue) {
+            if (equals != std::string::npos)
+                value = arg.substr(equals + 1);
+            else if (i + 1 < args.size())
+                value = args[++i];
+            else
+                throw UsageError(name + " wants a value");
+        } else if (equals != std::string::npos) {
+            throw UsageError(name + " takes no value");
+        }
+        option.apply(o, value);
+    }
+    if (!o.help && !o.version && o.module.empty())
+        throw UsageError("no module given (see --help)");
+    if (!o.recordPath.empty() && o.headless)
+        throw UsageError("--record records the keyboard, which a headless run does not read");
+    return o;
+}
+
+std::string helpText() {
+    std::string text = R"(Usage: vandro-sim [OPTIONS] MODULE
+
+Runs a console module (an .app image) on a simulated console: an ARMv5TE CPU,
+the firmware's kernel and services, the 320x240 LCD, the pad and wave-out
+sound. The module sees its own folder as A:\GAME\. By default it plays in a
+window at real speed; --headless runs it without one, as fast as possible.
+Runs are deterministic: the same module, options and input give the same
+frames, sound and result.
+
+Running:
+  --headless            no window and no host sound
+  --realtime            pace virtual time to the wall clock (the default in the window)
+  --no-realtime         run as fast as possible (the default headless)
+  --until TIME          stop the run at this virtual time (exit status 69)
+  --scale N             window size as a multiple of 320x240 (default 3)
+  --mute                no host sound in the window
+
+Input:
+  --input FILE          buttons from an input script (format below)
+  --record FILE         record the buttons as the module read them, to replay
+                        the run with --input
+
+Captures:
+  --screenshot TIME:FILE.png   the panel at a virtual time (repeatable)
+  --frame-log FILE      one line per flushed frame: time, number, hash
+  --wav FILE            the sound as played, 16-bit stereo
+  --report FILE.json    result, virtual time, instructions and instructions
+                        per second, frames, audio buffers and underruns,
+                        firmware heap blocks held and tasks alive at exit
+
+The simulated console:
+  --clock-mhz N         virtual CPU clock, one instruction a cycle (default 400)
+  --tick TIME           kernel tick period (default 10ms)
+  --tick-start N        the kernel tick counter at start-up (default 0)
+  --refresh-hz N        panel refresh rate (default 60)
+  --heap-limit SIZE     bytes the firmware heap hands out, e.g. 8M (default 32M)
+  --fail-alloc N        make the N-th firmware malloc fail (repeatable)
+  --main-priority N     kernel priority of AppMain's task (default 10)
+  --wave-queue N        buffers the wave-out device holds (default 2)
+  --imprecise-faults    faster on memory-heavy code, but a bad access is
+                        reported at the end of its block of instructions
+
+  --help, --version
+
+TIME is virtual time since start-up: 1.5s, 250ms, 16667us, or a number of
+milliseconds.
+
+Exit status:
+  AppMain's result (low 8 bits) when the module returns; otherwise
+  64  usage error: bad option, input script or time
+  65  the module image was refused (malformed, missing table, segment
+      outside guest RAM, unknown import)
+  66  the module file cannot be read
+  67  the module called a firmware service vandro-sim does not provide
+  68  guest fault: access outside guest RAM, undefined instruction, free of
+      a block the heap does not hold (address, instruction and registers
+      are printed)
+  69  time limit (--until) reached
+  70  the module called abort
+  71  deadlock: no task can ever run again
+  72  stopped by the user
+  73  host failure: an output could not be written, no display
+
+Keys in the window:
+)";
+    text += frontend::Window::keyMapHelp();
+    text += "\nInput scripts:\n";
+    text += frontend::InputScript::formatHelp();
+    return text;
+}
+
+} // namespace vandro::cli

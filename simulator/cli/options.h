@@ -1,0 +1,40 @@
+#pragma once
+
+#include "vandro/sim/settings.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vandro::cli {
+
+class UsageError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Options {
+    sim::Settings settings;
+    std::string module;
+    bool headless = false;
+    std::optional<bool> realtime; // default: on in the window, off headless
+    std::string inputScript;
+    std::string recordPath;
+    std::vector<std::string> screenshots; // TIME:FILE
+    std::string frameLog;
+    std::string wavPath;
+    std::string reportPath;
+    int scale = 3;
+    bool mute = false;
+    bool help = false;
+    bool version = false;
+
+    bool paced() const { return realtime.value_or(!headless); }
+};
+
+// Throws UsageError with a message fit for the user.
+Options parseOptions(const std::vector<std::string>& args);
+std::string helpText();
+
+} // namespace vandro::cli

@@ -1,0 +1,80 @@
+// Files on drive A:. The test puts data.bin ("0123456789"), a folder sub and
+// a link "escape" that points out of the module's folder beside the module.
+#include "firmware.h"
+
+namespace {
+
+struct StatRecord {
+    u8 bytes[24];
+    s32 size() const { return *reinterpret_cast<const s32*>(bytes + 8); }
+};
+
+void reading() {
+    void* f = fsys_fopen("A:\\GAME\\data.bin", "rb");
+    check(f != 0, "fopen of a file beside the module");
+    char buffer[16] = {0};
+    checkEqual(fsys_fread(buffer, 4, 3, f), 2, "fread gives whole elements only");
+    check(buffer[7] == '7' && buffer[8] == '8', "the bytes of a partial element still land");
+    check(fsys_feof(f) != 0, "feof after reading past the end");
+    checkEqual(fsys_fseek(f, 0, 0), 0, "fseek to the start");
+    check(fsys_feof(f) == 0, "a seek clears the end");
+    checkEqual(fsys_fseek(f, -2, 2), 8, "fseek from the end gives the new position");
+    checkEqual(fsys_fread(buffer, 1, 5, f), 2, "fread of the last two bytes");
+    checkEqual(fsys_ftell(f), 10, "ftell at the end");
+    check(fsys_ferror(f) == 0, "no error");
+    checkEqual(fsys_fclose(f), 0, "fclose");
+    checkEqual(static_cast<u32>(fsys_fclose(f)), static_cast<u32>(-1), "a second fclose fails");
+
+    void* g = fsys_fopen("a:/game/DATA.BIN", "rb");
+    check(g != 0, "names compare without case and take either separator");
+    fsys_fclose(g);
+    void* h = fsys_fopen("data.bin", "rb");
+    check(h != 0, "a relative name starts in the module's folder");
+    fsys_fclose(h);
+    void* i = fsys_fopen("A:\\GAME\\sub\\..\\.\\data.bin", "rb");
+    check(i != 0, "dot components inside the folder are fine");
+    fsys_fclose(i);
+    checkEqual(static_cast<u32>(fsys_fread(buffer, 1, 1, reinterpret_cast<void*>(0x1234))),
+               static_cast<u32>(-1), "a made-up handle is refused");
+    check(fsys_fopen("A:\\GAME\\data.bin", "rz") == 0, "a mode the firmware does not know");
+}
+
+void writing() {
+    void* f = fsys_fopen("A:\\GAME\\out.txt", "wb");
+    check(f != 0, "a new file can be created");
+    checkEqual(fsys_fwrite("hello", 1, 5, f), 5, "fwrite");
+    checkEqual(fsys_flush_cache(f), 0, "flush");
+    fsys_fclose(f);
+    StatRecord st;
+    check(fsys_stat("A:\\GAME\\out.txt", &st) == 0 && st.size() == 5, "stat gives the size");
+    checkEqual(fsys_mkdir("A:\\GAME\\newdir"), 0, "mkdir");
+    check(fsys_mkdir("A:\\GAME\\newdir") != 0, "mkdir of an existing folder fails");
+    checkEqual(fsys_rename("A:\\GAME\\out.txt", "A:\\GAME\\newdir\\moved.txt"), 0, "rename");
+    check(fsys_stat("A:\\GAME\\newdir\\moved.txt", &st) == 0 && st.size() == 5,
+          "the renamed file keeps its bytes");
+    checkEqual(fsys_remove("A:\\GAME\\newdir\\moved.txt"), 0, "remove");
+    check(fsys_stat("A:\\GAME\\newdir\\moved.txt", &st) != 0, "a removed file is gone");
+    check(fsys_stat("A:\\GAME", &st) == 0 && st.bytes[2] == 0x10,
+          "the module's folder is a folder");
+}
+
+void confinement() {
+    check(fsys_fopen("A:\\GAME\\..\\..\\..\\etc\\passwd", "rb") == 0, "no way up and out");
+    check(fsys_fopen("A:\\outside.txt", "wb") == 0, "nothing beside the module's folder");
+    check(fsys_fopen("C:\\x.txt", "wb") == 0, "no other drive");
+    check(fsys_fopen("A:\\GAME\\escape", "rb") == 0, "no link out of the folder");
+    StatRecord st;
+    check(fsys_stat("A:\\GAME\\escape", &st) != 0, "stat does not follow a link out either");
+    check(fsys_rename("A:\\GAME\\data.bin", "A:\\GAME\\..\\stolen.bin") != 0,
+          "rename stays inside");
+    check(fsys_remove("A:\\GAME") != 0, "the module's folder cannot be removed");
+}
+
+} // namespace
+
+extern "C" int AppMain(const u16*, void*) {
+    reading();
+    writing();
+    confinement();
+    return failures;
+}
