@@ -3,6 +3,8 @@
 #include <stdint.h>
 #include <time.h>
 
+#include "runtime/firmware.h"
+
 extern "C" {
 KEY_STATUS _control_status[2];
 uint32_t _control_duration[32];

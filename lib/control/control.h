@@ -5,12 +5,18 @@
 
 #include <stdint.h>
 
-#include "firmware.h"
 #include "timer.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* What kbd_get_status fills; bit n of `status` is set while key n is held. */
+typedef struct KEY_STATUS {
+    uint32_t pressed;
+    uint32_t released;
+    uint32_t status;
+} KEY_STATUS;
 
 typedef struct control_state {
     uint8_t changed; /* the key's level differs from the previous poll */

@@ -2,7 +2,7 @@
 
 #include <time.h>
 
-#include "firmware.h"
+#include "runtime/heap.h"
 
 // clock() counts modulo 2^32, so plain unsigned differences stay right across
 // its wrap for any interval shorter than a full turn.

@@ -8,7 +8,7 @@ extern "C" {
 #include "timer/SDL_systimer.h"
 }
 
-#include "firmware.h"
+#include "runtime/firmware.h"
 
 // Ticks are converted in double precision; a product of 2^32 or more reads as
 // the largest count instead of wrapping back towards zero.

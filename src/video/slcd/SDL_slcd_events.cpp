@@ -11,7 +11,7 @@ extern "C" {
 }
 
 #include "control.h"
-#include "firmware.h"
+#include "runtime/firmware.h"
 
 // 25 kernel ticks: buttons still held from before the module started must
 // not turn into presses.

@@ -7,7 +7,8 @@
 #include "SDL_error.h"
 #include "SDL_video.h"
 #include "SDL_slcd_events_c.h"
-#include "firmware.h"
+#include "runtime/firmware.h"
+#include "runtime/heap.h"
 
 static const int SCREEN_W = 320;
 static const int SCREEN_H = 240;

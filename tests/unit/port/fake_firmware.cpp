@@ -1,5 +1,8 @@
 #include "fake_firmware.h"
 
+#include "runtime/firmware.h"
+#include "runtime/heap.h"
+
 #include <cstdlib>
 #include <ctime>
 
@@ -20,12 +23,12 @@ extern "C" void OSTimeDly(uint16_t ticks) {
     fw.ticks += ticks;
 }
 
-extern "C" int kbd_get_status(KEY_STATUS* ks) {
+extern "C" void kbd_get_status(void* status) {
     fw.keyReads++;
-    ks->pressed = 0;
-    ks->released = 0;
-    ks->status = fw.keys;
-    return 0;
+    uint32_t* masks = static_cast<uint32_t*>(status); // pressed, released, held
+    masks[0] = 0;
+    masks[1] = 0;
+    masks[2] = fw.keys;
 }
 
 extern "C" int sys_judge_event(void*) {

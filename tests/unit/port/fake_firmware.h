@@ -6,7 +6,6 @@
 #include <set>
 #include <vector>
 
-#include "firmware.h"
 
 struct FakeFirmware {
     uint32_t ticks = 0;
