@@ -27,19 +27,32 @@ function(_tromble_run)
     set(_tromble_run_rc ${rc} PARENT_SCOPE)
 endfunction()
 
-# tromble_debian_source(<out-var> PACKAGE <source package> VERSION <version>)
-# Sets <out-var> to the unpacked source tree, with Debian's own patches applied.
-# When a package's Debian tarball is missing from the archive but its original
-# tarball is there, the original tarball is unpacked instead.
+# tromble_debian_source(<out-var> PACKAGE <source package> VERSION <version>
+#                       [PATCHES <our patch files>...])
+# Sets <out-var> to the unpacked source tree, with Debian's own patches applied
+# and then ours (-p1, in the order given). When a package's Debian tarball is
+# missing from the archive but its original tarball is there, the original
+# tarball is unpacked instead. A change to our patches unpacks afresh.
 function(tromble_debian_source out)
-    cmake_parse_arguments(A "" "PACKAGE;VERSION" "" ${ARGN})
+    cmake_parse_arguments(A "" "PACKAGE;VERSION" "PATCHES" ${ARGN})
     _tromble_debian_file_version("${A_VERSION}" fver)
     set(dl ${TROMBLE_THIRD_PARTY_DOWNLOADS})
     set(tree ${TROMBLE_THIRD_PARTY_SOURCES}/${A_PACKAGE}-${fver})
     set(stamp ${tree}/.tromble-unpacked)
     set(${out} ${tree} PARENT_SCOPE)
+
+    set(stamp_text "${A_PACKAGE} ${A_VERSION}\n")
+    foreach(p ${A_PATCHES})
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${p})
+        file(SHA256 ${p} h)
+        get_filename_component(n ${p} NAME)
+        string(APPEND stamp_text "${n} ${h}\n")
+    endforeach()
     if(EXISTS ${stamp})
-        return()
+        file(READ ${stamp} old)
+        if(old STREQUAL stamp_text)
+            return()
+        endif()
     endif()
 
     string(REGEX REPLACE "-[^-]+$" "" upstream "${fver}")
@@ -88,7 +101,17 @@ function(tromble_debian_source out)
             file(RENAME ${tmp} ${tree})
         endif()
     endif()
-    file(WRITE ${stamp} "${A_PACKAGE} ${A_VERSION}\n")
+    foreach(p ${A_PATCHES})
+        get_filename_component(n ${p} NAME)
+        message(STATUS "Applying ${n} to ${A_PACKAGE}")
+        _tromble_run(COMMAND patch -p1 --batch --forward -i ${p}
+                     WORKING_DIRECTORY ${tree} LOG ${dl}/${A_PACKAGE}.${n}.log)
+        if(NOT _tromble_run_rc EQUAL 0)
+            message(FATAL_ERROR "${n} does not apply to ${A_PACKAGE} ${A_VERSION} "
+                    "(see ${dl}/${A_PACKAGE}.${n}.log)")
+        endif()
+    endforeach()
+    file(WRITE ${stamp} "${stamp_text}")
 endfunction()
 
 # tromble_debian_armel(<out-var> PACKAGE <binary package> VERSION <version>)
