@@ -2,6 +2,8 @@
 #include "fake_media.h"
 #include "graphics.h"
 
+#include "case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -168,6 +170,8 @@ struct HitCase {
     bool hits;
 };
 
+TROMBLE_PRINT_CASE(HitCase)
+
 // The left paddle spans x 5..20 and y 100..150, the right one x 300..315.
 const HitCase hitCases[] = {
     {"LeftEdgeTouchesLeftPaddle", 20, 120, true}, {"OnePixelRightOfLeftPaddle", 21, 120, false},
@@ -184,10 +188,7 @@ TEST_P(BallPaddleHit, CountsTouchingEdges) {
     EXPECT_EQ(ballCollidesWithPaddle(&b, 5, 100, 15, 50), GetParam().hits);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ball, BallPaddleHit, testing::ValuesIn(hitCases),
-                         [](const testing::TestParamInfo<HitCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Ball, BallPaddleHit, testing::ValuesIn(hitCases), CaseName());
 
 struct BounceCase {
     const char* name;
@@ -198,6 +199,8 @@ struct BounceCase {
     int32_t dirX;
     int sounds;
 };
+
+TROMBLE_PRINT_CASE(BounceCase)
 
 // Sub-steps: the ball moves, turns at walls, then tests the left paddle and,
 // only if that missed, the right one.
@@ -222,10 +225,7 @@ TEST_P(BallBounce, PlaysTheSoundOnlyWhenHeadingIntoAPaddle) {
     EXPECT_EQ(bounces(), GetParam().sounds);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ball, BallBounce, testing::ValuesIn(bounceCases),
-                         [](const testing::TestParamInfo<BounceCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Ball, BallBounce, testing::ValuesIn(bounceCases), CaseName());
 
 // With paddles that overlap each other, a left hit must not be undone by the
 // right paddle in the same sub-step.

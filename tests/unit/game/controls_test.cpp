@@ -1,5 +1,7 @@
 #include "controls.h"
 
+#include "case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -15,6 +17,8 @@ struct ControlCase {
     bool changed;
     bool justPressed;
 };
+
+TROMBLE_PRINT_CASE(ControlCase)
 
 const ControlCase controlCases[] = {
     {"PressIsSeen", {{true}}, true, true, true},
@@ -50,9 +54,6 @@ TEST_P(ControlSequence, EndsInExpectedState) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Controls, ControlSequence, testing::ValuesIn(controlCases),
-                         [](const testing::TestParamInfo<ControlCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Controls, ControlSequence, testing::ValuesIn(controlCases), CaseName());
 
 } // namespace

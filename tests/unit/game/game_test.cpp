@@ -3,6 +3,8 @@
 #include "main.h"
 #include "vandro_sound.h"
 
+#include "case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +25,8 @@ struct TransitionCase {
     bool pausedAfter;
     bool quitAfter;
 };
+
+TROMBLE_PRINT_CASE(TransitionCase)
 
 const TransitionCase transitionCases[] = {
     {"SplashAStartsGame", STATE_SPLASH, false, {CONTROL_A}, STATE_GAME, false, false},
@@ -57,10 +61,7 @@ TEST_P(GameTransition, FollowsTheStateTable) {
     EXPECT_EQ(quit, c.quitAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Game, GameTransition, testing::ValuesIn(transitionCases),
-                         [](const testing::TestParamInfo<TransitionCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Game, GameTransition, testing::ValuesIn(transitionCases), CaseName());
 
 TEST_F(LoadedGame, NewGameStartsAtZeroWithTheBallWaiting) {
     startGame();
@@ -122,6 +123,8 @@ struct PointCase {
     const char* score;
 };
 
+TROMBLE_PRINT_CASE(PointCase)
+
 class GamePoint : public LoadedGame, public testing::WithParamInterface<PointCase> {};
 
 TEST_P(GamePoint, FirstPointRendersTheScoreAndResetsTheBall) {
@@ -140,9 +143,7 @@ TEST_P(GamePoint, FirstPointRendersTheScoreAndResetsTheBall) {
 INSTANTIATE_TEST_SUITE_P(Game, GamePoint,
                          testing::Values(PointCase{"BallOutLeft", 0, -1, "0 | 1"},
                                          PointCase{"BallOutRight", 310, 1, "1 | 0"}),
-                         [](const testing::TestParamInfo<PointCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         CaseName());
 
 TEST_F(LoadedGame, ScoreTooLongForItsBufferIsCutShort) {
     startGame();
@@ -174,6 +175,8 @@ struct PaddleCase {
     int32_t player2;
 };
 
+TROMBLE_PRINT_CASE(PaddleCase)
+
 const PaddleCase paddleCases[] = {
     {"UpFromTwoStopsAtZero", 2, {CONTROL_UP}, 0, 2},
     {"DownFrom188StopsAt190", 188, {CONTROL_DOWN}, 190, 188},
@@ -195,10 +198,7 @@ TEST_P(GamePaddles, MoveFourPixelsWithinTheField) {
     EXPECT_EQ(player2Y, GetParam().player2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Game, GamePaddles, testing::ValuesIn(paddleCases),
-                         [](const testing::TestParamInfo<PaddleCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Game, GamePaddles, testing::ValuesIn(paddleCases), CaseName());
 
 struct VolumeKeyCase {
     const char* name;
@@ -206,6 +206,8 @@ struct VolumeKeyCase {
     std::vector<Control> pressed;
     std::vector<int> applied;
 };
+
+TROMBLE_PRINT_CASE(VolumeKeyCase)
 
 const VolumeKeyCase volumeKeyCases[] = {
     {"LLowersOnSplash", false, {CONTROL_L}, {9}},
@@ -228,10 +230,7 @@ TEST_P(GameVolumeKeys, StepTheSystemVolumeOncePerPress) {
     EXPECT_EQ(media.appliedVolumes, GetParam().applied);
 }
 
-INSTANTIATE_TEST_SUITE_P(Game, GameVolumeKeys, testing::ValuesIn(volumeKeyCases),
-                         [](const testing::TestParamInfo<VolumeKeyCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Game, GameVolumeKeys, testing::ValuesIn(volumeKeyCases), CaseName());
 
 TEST_F(LoadedGame, PausedVolumeKeysStillWork) {
     startGame();

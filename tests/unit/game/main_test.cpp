@@ -4,6 +4,8 @@
 #include "graphics.h"
 #include "main.h"
 
+#include "case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +34,8 @@ struct LoopCase {
     std::function<void(FakeMedia&)> script;
     std::string timeline;
 };
+
+TROMBLE_PRINT_CASE(LoopCase)
 
 // Time passes only where a test gives a call a cost: loading (IMG_Load),
 // drawing (SDL_Flip) and the 1 ms pauses.
@@ -86,10 +90,7 @@ TEST_P(MainLoop, RunsStepsByMeasuredTime) {
     EXPECT_EQ(media.ledger.live(), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Main, MainLoop, testing::ValuesIn(loopCases),
-                         [](const testing::TestParamInfo<LoopCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Main, MainLoop, testing::ValuesIn(loopCases), CaseName());
 
 TEST_F(MainFixture, StartsUpWithTheConsoleSettings) {
     pressSelect(media, 1);
@@ -139,6 +140,8 @@ struct StartUpFailure {
     std::vector<std::string> shutdown;
 };
 
+TROMBLE_PRINT_CASE(StartUpFailure)
+
 const StartUpFailure startUpFailures[] = {
     {"SDL_Init", [](FakeMedia& m) { m.fail("SDL_Init"); }, {false, false, false, false, false}, {}},
     {"SDL_SetVideoMode",
@@ -181,10 +184,7 @@ TEST_P(MainStartUp, FailureUndoesOnlyTheStepsThatSucceeded) {
     EXPECT_EQ(media.ledger.live(), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Main, MainStartUp, testing::ValuesIn(startUpFailures),
-                         [](const testing::TestParamInfo<StartUpFailure>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Main, MainStartUp, testing::ValuesIn(startUpFailures), CaseName());
 
 // A library without some of the requested formats still serves the others.
 TEST_F(MainFixture, MissingDecodersAreAccepted) {
@@ -201,6 +201,8 @@ struct KeyCase {
     SDLKey key;
     int control; // -1: none
 };
+
+TROMBLE_PRINT_CASE(KeyCase)
 
 const KeyCase keyCases[] = {
     {"Up", SDLK_UP, CONTROL_UP},
@@ -238,10 +240,7 @@ TEST_P(MainKeys, MapToTheirControl) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Main, MainKeys, testing::ValuesIn(keyCases),
-                         [](const testing::TestParamInfo<KeyCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Main, MainKeys, testing::ValuesIn(keyCases), CaseName());
 
 TEST_F(MainFixture, KeyUpReleasesTheControl) {
     media.clock.cost("IMG_Load", {17});
@@ -258,6 +257,8 @@ struct BadAsset {
     const char* name;
     std::function<void(FakeMedia&)> damage;
 };
+
+TROMBLE_PRINT_CASE(BadAsset)
 
 const BadAsset badAssets[] = {
     {"SplashMissing", [](FakeMedia& m) { m.removeFile("splash.png"); }},
@@ -282,10 +283,7 @@ TEST_P(MainBadAsset, EndsTheRunWithoutDrawingOrLeaking) {
     EXPECT_EQ(media.count("SDL_Quit"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Main, MainBadAsset, testing::ValuesIn(badAssets),
-                         [](const testing::TestParamInfo<BadAsset>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Main, MainBadAsset, testing::ValuesIn(badAssets), CaseName());
 
 TEST_F(MainFixture, RunsWithoutMusic) {
     media.removeFile("music.ogg");

@@ -1,6 +1,8 @@
 #include "fake_media.h"
 #include "vandro_sound.h"
 
+#include "case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,6 +19,8 @@ struct VolumeCase {
     std::function<void()> operation;
     int8_t stored;
 };
+
+TROMBLE_PRINT_CASE(VolumeCase)
 
 const VolumeCase volumeCases[] = {
     {"IncreaseAtTopStillApplies", 30, vandroSoundVolumeIncrease, 30},
@@ -40,10 +44,7 @@ TEST_P(VolumeOperation, StoresAndAppliesOnce) {
     EXPECT_EQ(media.appliedVolumes, std::vector<int>{GetParam().stored});
 }
 
-INSTANTIATE_TEST_SUITE_P(Volume, VolumeOperation, testing::ValuesIn(volumeCases),
-                         [](const testing::TestParamInfo<VolumeCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Volume, VolumeOperation, testing::ValuesIn(volumeCases), CaseName());
 
 TEST(Volume, IsZeroBeforeSoundOutputStarts) {
     EXPECT_EQ(volumeAtLoad, 0);
