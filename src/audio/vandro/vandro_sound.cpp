@@ -48,9 +48,9 @@ static void setLastError(const char* text) {
     _lastError[i] = '\0';
 }
 
-// A size whose block cannot be addressed, or an empty one, gets no block: a
-// zero-length write would never block and the play task would starve every
-// task below it.
+// A size whose block cannot be addressed, or an empty one, gets no block: an
+// empty buffer plays for no time, so the device could not pace the play task,
+// which would then starve every task below it.
 static bool allocateBuffers(uint32_t bufsize) {
     if (bufsize == 0 || bufsize > UINT32_MAX / bufferCount) {
         return false;
