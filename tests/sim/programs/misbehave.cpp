@@ -31,8 +31,8 @@ extern "C" int AppMain(const u16* path, void*) {
         abort();
     if (sameText(s, "badfree"))
         free(reinterpret_cast<void*>(0x10900004));
-    if (sameText(s, "badbuffer"))
-        fsys_fread(reinterpret_cast<void*>(0x100), 1, 1, 0);
+    if (sameText(s, "badbuffer")) // reads itself into memory that does not exist
+        fsys_fread(reinterpret_cast<void*>(0x100), 1, 1, fsys_fopen("badbuffer.app", "rb"));
     if (sameText(s, "spin"))
         for (;;) {
         }

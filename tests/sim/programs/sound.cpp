@@ -1,6 +1,7 @@
 // Wave-out: 8000 Hz mono, 100 ms buffers whose samples count up from
 // buffer * 1000. Prints the tick at which each write returns; a gap after the
-// fourth buffer makes one underrun; the volume halves from the third buffer.
+// fourth buffer makes one underrun; the volume halves while the first buffer
+// plays, so the second one starts at half volume.
 #include "firmware.h"
 
 namespace {

@@ -1,0 +1,136 @@
+// The CPU on hand-assembled ARM code placed straight into guest RAM.
+#include "vandro/sim/cpu.h"
+#include "vandro/sim/guest_memory.h"
+#include "vandro/sim/virtual_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <vector>
+
+using namespace vandro::sim;
+
+namespace {
+
+constexpr uint32_t kCode = 0x10000000;
+
+// Doubles r0 on every call; call 2 halts the CPU.
+class Doubler : public SupervisorCalls {
+  public:
+    Cpu* cpu = nullptr;
+    std::vector<uint32_t> numbers, arguments;
+    void supervisorCall(uint32_t number) override {
+        numbers.push_back(number);
+        arguments.push_back(cpu->reg(0));
+        cpu->setReg(0, cpu->reg(0) * 2);
+        if (number == 2)
+            cpu->halt();
+    }
+};
+
+class CpuTest : public ::testing::Test {
+  protected:
+    CpuTest() : clock_(400'000'000), cpu_(memory_, clock_, calls_, true) {
+        calls_.cpu = &cpu_;
+        memory_.setCodeWriteObserver([this](uint32_t a, uint32_t n) { cpu_.invalidate(a, n); });
+    }
+    void place(std::initializer_list<uint32_t> words, uint32_t at = kCode) {
+        for (uint32_t w : words) {
+            memory_.write32(at, w);
+            at += 4;
+        }
+    }
+    void startAt(uint32_t pc) { cpu_.load(CpuContext::startingAt(pc, 0x10100000, 0, 0)); }
+
+    GuestMemory memory_;
+    VirtualClock clock_;
+    Doubler calls_;
+    Cpu cpu_;
+};
+
+} // namespace
+
+TEST_F(CpuTest, SupervisorCallsSeeAndSetRegistersThenCodeGoesOn) {
+    place({
+        0xE3A00005, // mov r0, #5
+        0xEF000001, // svc #1
+        0xE2800001, // add r0, r0, #1
+        0xEF000002, // svc #2   (halts)
+        0xEAFFFFFE, // b .
+    });
+    startAt(kCode);
+    EXPECT_EQ(cpu_.run(1000), Cpu::Stop::Halted);
+    EXPECT_EQ(calls_.numbers, (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(calls_.arguments, (std::vector<uint32_t>{5, 11}));
+    EXPECT_EQ(cpu_.reg(0), 22u);
+    EXPECT_EQ(cpu_.reg(15), kCode + 16) << "the pc rests after the halting call";
+}
+
+TEST_F(CpuTest, TheBudgetBoundsARunAndTimeCountsInstructions) {
+    place({0xEAFFFFFE}); // b .
+    startAt(kCode);
+    EXPECT_EQ(cpu_.run(10'000), Cpu::Stop::Budget);
+    EXPECT_GE(clock_.instructions(), 10'000u);
+    EXPECT_LT(clock_.instructions(), 10'100u);
+    EXPECT_EQ(clock_.cycles(), clock_.instructions());
+}
+
+TEST_F(CpuTest, FaultsNameTheInstructionAndTheAddress) {
+    struct Case {
+        const char* what;
+        uint32_t instruction;
+        CpuFault::Kind kind;
+        uint32_t address;
+        bool write;
+    } cases[] = {
+        {"load from null", 0xE5910000 /* ldr r0,[r1] */, CpuFault::Kind::BadAccess, 0x40, false},
+        {"store past RAM", 0xE5812000 /* str r2,[r1] */, CpuFault::Kind::BadAccess, 0x14000000,
+         true},
+        {"undefined", 0xE7F000F0, CpuFault::Kind::Undefined, 0, false},
+    };
+    for (const Case& c : cases) {
+        GuestMemory memory;
+        VirtualClock clock(400'000'000);
+        Doubler calls;
+        Cpu cpu(memory, clock, calls, true);
+        calls.cpu = &cpu;
+        const uint32_t words[] = {0xE1A00000 /* nop */, c.instruction, 0xEAFFFFFE};
+        memory.write(kCode, words, sizeof words);
+        CpuContext start = CpuContext::startingAt(kCode, 0x10100000, 0, 0);
+        start.regs[1] = c.address;
+        cpu.load(start);
+        EXPECT_EQ(cpu.run(1000), Cpu::Stop::Fault) << c.what;
+        ASSERT_TRUE(cpu.fault()) << c.what;
+        EXPECT_EQ(cpu.fault()->kind, c.kind) << c.what;
+        EXPECT_EQ(cpu.fault()->pc, kCode + 4) << c.what;
+        if (c.kind == CpuFault::Kind::BadAccess) {
+            EXPECT_EQ(cpu.fault()->address, c.address) << c.what;
+            EXPECT_EQ(cpu.fault()->write, c.write) << c.what;
+        }
+        EXPECT_NE(cpu.fault()->summary(memory).find("0x10000004"), std::string::npos);
+    }
+}
+
+TEST_F(CpuTest, HostWritesToTranslatedCodeAreSeen) {
+    place({0xE3A00007, 0xEF000002}); // mov r0, #7 ; svc #2
+    startAt(kCode);
+    ASSERT_EQ(cpu_.run(1000), Cpu::Stop::Halted);
+    EXPECT_EQ(calls_.arguments.back(), 7u);
+    memory_.write32(kCode, 0xE3A00009); // mov r0, #9, as a file read would land it
+    startAt(kCode);
+    ASSERT_EQ(cpu_.run(1000), Cpu::Stop::Halted);
+    EXPECT_EQ(calls_.arguments.back(), 9u);
+}
+
+TEST_F(CpuTest, ContextsSwitchBetweenArmAndThumb) {
+    place({0x2007, 0xDF02}, kCode + 0x100); // movs r0, #7 ; svc #2 (Thumb, two per word)
+    memory_.write16(kCode + 0x100, 0x2007);
+    memory_.write16(kCode + 0x102, 0xDF02);
+    startAt(kCode + 0x101);
+    ASSERT_EQ(cpu_.run(1000), Cpu::Stop::Halted);
+    EXPECT_EQ(calls_.arguments.back(), 7u);
+    EXPECT_TRUE(cpu_.cpsr() & CpuContext::kThumbBit);
+    CpuContext saved;
+    cpu_.save(saved);
+    EXPECT_EQ(saved.regs[0], 14u);
+}
