@@ -132,6 +132,8 @@ const std::map<std::string, Option>& table() {
           [](Options& o, const std::string& v) {
               o.settings.waveQueue = static_cast<unsigned>(number("--wave-queue", v, 1, 64));
           }}},
+        {"--trace",
+         {false, [](Options& o, const std::string&) { o.settings.traceServices = true; }}},
         {"--imprecise-faults",
          {false, [](Options& o, const std::string&) { o.settings.preciseFaults = false; }}},
     };
@@ -218,6 +220,11 @@ The simulated console:
   --wave-queue N        buffers the wave-out device holds (default 2)
   --imprecise-faults    faster on memory-heavy code, but a bad access is
                         reported at the end of its block of instructions
+
+Debugging:
+  --trace               log every firmware call to standard error: virtual
+                        time, service, r0-r3, result, caller
+  The module's serial and print services write to standard error.
 
   --help, --version
 

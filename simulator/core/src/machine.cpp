@@ -175,6 +175,7 @@ void Machine::supervisorCall(uint32_t number) {
         cpu_.halt();
         return;
     }
+    const uint32_t args[4] = {cpu_.reg(0), cpu_.reg(1), cpu_.reg(2), cpu_.reg(3)};
     try {
         (*service)(call);
     } catch (const GuestAccessError& e) {
@@ -184,8 +185,24 @@ void Machine::supervisorCall(uint32_t number) {
                       "guest fault in " + services_.name(number) + ": " + e.what() +
                           " (called from " + hex(call.returnAddress()) + ")\n" + fault.registers());
     }
+    if (settings_.traceServices)
+        trace(number, args);
     if (haltNeeded())
         cpu_.halt();
+}
+
+void Machine::trace(uint32_t number, const uint32_t (&args)[4]) {
+    // Arguments as registers: the firmware's calls take at most four words
+    // (printf's further ones are on the stack).
+    char line[160];
+    const uint64_t us = clock_.micros();
+    std::snprintf(line, sizeof line,
+                  "[%llu.%06llu] %s(%08x, %08x, %08x, %08x) = %08x%s from %08x\n",
+                  static_cast<unsigned long long>(us / 1000000),
+                  static_cast<unsigned long long>(us % 1000000), services_.name(number).c_str(),
+                  args[0], args[1], args[2], args[3], cpu_.reg(0),
+                  kernel_.current() && !kernel_.current()->ready() ? " (waits)" : "", cpu_.reg(14));
+    log_ << line;
 }
 
 bool Machine::haltNeeded() {

@@ -70,6 +70,7 @@ class Machine : private SupervisorCalls {
     void idle();
     void checkTimeLimit();
     bool haltNeeded();
+    void trace(uint32_t number, const uint32_t (&args)[4]);
 
     Settings settings_;
     HostIo& host_;
