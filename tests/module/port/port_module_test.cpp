@@ -1,0 +1,318 @@
+// Runs the port's test modules in the simulator, headless, and checks what
+// they report on the debug line and what the panel showed.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <png.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SimRun {
+    int status = -1;
+    std::vector<std::string> lines; // the module's reports, without "port: "
+    std::string output;             // everything the simulator wrote
+    uint64_t virtualMicros = 0;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+uint64_t jsonNumber(const std::string& json, const std::string& key) {
+    size_t at = json.find("\"" + key + "\"");
+    if (at == std::string::npos) {
+        return 0;
+    }
+    at = json.find(':', at);
+    return std::stoull(json.substr(at + 1));
+}
+
+SimRun runModule(const std::string& name, const std::string& options) {
+    const std::string base = std::string(WORK_DIR) + "/" + name;
+    const std::string command = std::string(SIMULATOR) + " --headless --mute --until 120s " +
+                                "--report " + base + ".json " + options + " " + MODULE_DIR +
+                                "/" + name + ".app >" + base + ".log 2>&1";
+    SimRun run;
+    int raw = std::system(command.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.output = readFile(base + ".log");
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("port: ", 0) == 0) {
+            run.lines.push_back(line.substr(6));
+        }
+    }
+    run.virtualMicros = jsonNumber(readFile(base + ".json"), "virtual_time_us");
+    return run;
+}
+
+// ---- ticks and delays ----
+
+struct Delay {
+    unsigned long ms, ticks, elapsedMs;
+};
+
+struct TickRun {
+    unsigned long startTick = 0, startMs = 0, endTick = 0, endMs = 0, loopTicks = 99;
+    std::vector<Delay> delays;
+};
+
+TickRun parseTicks(const SimRun& run) {
+    TickRun t;
+    for (const std::string& line : run.lines) {
+        Delay d{};
+        if (std::sscanf(line.c_str(), "delay %lu slept %lu ticks, %lu ms", &d.ms, &d.ticks,
+                        &d.elapsedMs) == 3) {
+            t.delays.push_back(d);
+        }
+        std::sscanf(line.c_str(), "start tick %lu ticks %lu", &t.startTick, &t.startMs);
+        std::sscanf(line.c_str(), "end tick %lu ticks %lu", &t.endTick, &t.endMs);
+        std::sscanf(line.c_str(), "1000 delays of 1 ms took %lu ticks", &t.loopTicks);
+    }
+    return t;
+}
+
+uint64_t tickMs(uint64_t ticks) { return std::min<uint64_t>(ticks * 1001 / 100, 0xFFFFFFFFu); }
+
+TEST(PortModules, DelaysSleepWholeKernelTicksAndTicksFollowVirtualTime) {
+    SimRun run = runModule("port_ticks", "");
+    ASSERT_EQ(run.status, 0) << run.output;
+    TickRun t = parseTicks(run);
+    EXPECT_EQ(t.startMs, 0u) << "SDL_GetTicks right after SDL_Init";
+
+    const Delay expected[] = {{0, 0, 0},       {1, 0, 0},       {9, 0, 0},
+                              {10, 1, 10},     {15, 1, 10},     {100, 10, 100},
+                              {1000, 100, 1001}, {5000, 500, 5005}, {5001, 499, 4994},
+                              {700000, 4394, 43983}};
+    ASSERT_EQ(t.delays.size(), std::size(expected)) << run.output;
+    for (size_t i = 0; i < t.delays.size(); i++) {
+        const Delay& got = t.delays[i];
+        EXPECT_EQ(got.ms, expected[i].ms);
+        EXPECT_EQ(got.ticks, expected[i].ticks) << "SDL_Delay(" << got.ms << ")";
+        // Milliseconds step by 10, and by 11 once every 100 ticks.
+        EXPECT_GE(got.elapsedMs, expected[i].elapsedMs) << "SDL_Delay(" << got.ms << ")";
+        EXPECT_LE(got.elapsedMs, expected[i].elapsedMs + (got.ticks % 100 ? 1 : 0))
+            << "SDL_Delay(" << got.ms << ")";
+    }
+    EXPECT_LE(t.loopTicks, 1u) << "SDL_Delay(1) must not sleep";
+
+    EXPECT_EQ(t.endMs, tickMs(t.endTick) - tickMs(t.startTick));
+    // The kernel ticks every 10 ms of virtual time.
+    const uint64_t virtualMs = run.virtualMicros / 1000;
+    EXPECT_GE(virtualMs, t.endTick * 10);
+    EXPECT_LT(virtualMs, t.endTick * 10 + 100) << "the module ends soon after its last report";
+    EXPECT_NEAR(double(t.endMs), virtualMs * 1.001, 120.0);
+}
+
+TEST(PortModules, TicksSaturateInsteadOfWrappingLateInTheKernelsCount) {
+    // 429,067,662 ticks are 2^32 ms: the millisecond count stops there.
+    SimRun run = runModule("port_ticks", "--tick-start 429067000");
+    ASSERT_EQ(run.status, 0) << run.output;
+    TickRun t = parseTicks(run);
+    ASSERT_GE(t.startTick, 429067000u);
+    ASSERT_GT(t.endTick, 429067662u);
+    EXPECT_EQ(t.endMs, 0xFFFFFFFFu - tickMs(t.startTick));
+    ASSERT_FALSE(t.delays.empty());
+    EXPECT_EQ(t.delays.back().elapsedMs, 0u) << "saturated: the long delay adds nothing";
+    EXPECT_EQ(t.delays.back().ticks, 4394u);
+}
+
+// ---- buttons ----
+
+std::vector<std::string> withoutTimes(const std::vector<std::string>& lines,
+                                      unsigned long* firstKeyMs) {
+    std::vector<std::string> events;
+    for (const std::string& line : lines) {
+        unsigned long ms = 0;
+        int used = 0;
+        if (std::sscanf(line.c_str(), "%lu %n", &ms, &used) == 1 && used > 0) {
+            if (events.empty() && firstKeyMs != nullptr) {
+                *firstKeyMs = ms;
+            }
+            events.push_back(line.substr(used));
+        } else {
+            events.push_back(line);
+        }
+    }
+    return events;
+}
+
+void expectKeyEvents(const SimRun& run) {
+    ASSERT_EQ(run.status, 0) << run.output;
+    unsigned long firstMs = 0;
+    const std::vector<std::string> expected = {
+        "down sym 13 scancode 7 unicode 7", // Start, held since the lock
+        "up sym 13 scancode 7 unicode 7",   // (A's release was never a press for SDL)
+        "down sym 13 scancode 7 unicode 7",   "down sym 306 scancode 31 unicode 31",
+        "up sym 13 scancode 7 unicode 7",     "up sym 306 scancode 31 unicode 31",
+        "down sym 0 scancode 0 unicode 0",    "up sym 0 scancode 0 unicode 0",
+        "quit",                               "quit",
+        "quit",                               "ignoring the system",
+        // SDL's new keyboard starts with Unicode translation off.
+        "down sym 13 scancode 7 unicode 0",   "up sym 13 scancode 7 unicode 0",
+        "quit events while ignoring: 0",
+    };
+    EXPECT_EQ(withoutTimes(run.lines, &firstMs), expected) << run.output;
+    EXPECT_GE(firstMs, 250u) << "no key event during the start-up lock";
+}
+
+TEST(PortModules, ButtonsBecomeKeyEventsAfterTheStartupLock) {
+    expectKeyEvents(runModule("port_keys", std::string("--input ") + SCRIPT_DIR + "/keys.script"));
+}
+
+TEST(PortModules, TheStartupLockRunsOutAcrossTheClocksWrap) {
+    // clock() wraps 167 ms after this start, while input is locked.
+    expectKeyEvents(runModule("port_keys", std::string("--tick-start 429480 --input ") +
+                                               SCRIPT_DIR + "/keys.script"));
+}
+
+// ---- drawing ----
+
+struct Image {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    uint32_t at(int x, int y) const {
+        const uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+    void set(int x, int y, uint32_t c) {
+        uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
+        p[0] = uint8_t(c >> 16), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c);
+    }
+};
+
+Image readPng(const std::string& path) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    Image image;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) {
+        return image;
+    }
+    png.format = PNG_FORMAT_RGB;
+    image.rgb.resize(PNG_IMAGE_SIZE(png));
+    if (png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr)) {
+        image.w = int(png.width);
+        image.h = int(png.height);
+    }
+    return image;
+}
+
+void fill(Image& image, int x0, int y0, int w, int h, uint32_t color) {
+    for (int y = y0; y < y0 + h; y++) {
+        for (int x = x0; x < x0 + w; x++) {
+            image.set(x, y, color);
+        }
+    }
+}
+
+// Where the text's pixels lie, rendered here by the same SDL_ttf release
+// over the same FreeType release from the same font.
+bool renderTextMask(int* w, int* h, std::vector<bool>* mask) {
+    if (TTF_Init() < 0) {
+        return false;
+    }
+    TTF_Font* font = TTF_OpenFont(ASSET_DIR "/Share-TechMono.ttf", 28);
+    SDL_Color white = {255, 255, 255, 0};
+    SDL_Surface* text = font ? TTF_RenderText_Solid(font, "Tromble 123", white) : nullptr;
+    if (text != nullptr) {
+        *w = text->w;
+        *h = text->h;
+        for (int y = 0; y < text->h; y++) {
+            const Uint8* row = static_cast<const Uint8*>(text->pixels) + y * text->pitch;
+            for (int x = 0; x < text->w; x++) {
+                mask->push_back(row[x] != 0);
+            }
+        }
+        SDL_FreeSurface(text);
+    }
+    if (font != nullptr) {
+        TTF_CloseFont(font);
+    }
+    TTF_Quit();
+    return text != nullptr;
+}
+
+// The composed frame of port_draw, pixel by pixel.
+Image composedFrame(const Image& splash, int textW, int textH, const std::vector<bool>& text) {
+    Image frame{320, 240, std::vector<uint8_t>(320 * 240 * 3)};
+    fill(frame, 0, 0, 320, 240, 0x101840);
+    fill(frame, 20, 20, 60, 40, 0xFF0000);
+    for (int y = 0; y < 32; y++) {
+        for (int x = 0; x < 32; x++) {
+            frame.set(100 + x, 20 + y, ((x / 8) + (y / 8)) % 2 == 0 ? 0xFFFF00 : 0x0080FF);
+        }
+    }
+    for (int y = 0; y < 90; y++) {
+        for (int x = 0; x < 120; x++) {
+            frame.set(180 + x, 20 + y, splash.at(100 + x, 80 + y));
+        }
+    }
+    for (int y = 0; y < textH && 150 + y < 240; y++) {
+        for (int x = 0; x < textW && 20 + x < 320; x++) {
+            if (text[size_t(y) * textW + x]) {
+                frame.set(20 + x, 150 + y, 0xFFFFFF);
+            }
+        }
+    }
+    return frame;
+}
+
+// Counts differing pixels and describes the first.
+int differences(const Image& got, const Image& want, std::string* first) {
+    int count = 0;
+    for (int y = 0; y < want.h; y++) {
+        for (int x = 0; x < want.w; x++) {
+            if (got.at(x, y) != want.at(x, y) && count++ == 0) {
+                char text[96];
+                std::snprintf(text, sizeof text, "(%d,%d) is %06x, not %06x", x, y,
+                              got.at(x, y), want.at(x, y));
+                *first = text;
+            }
+        }
+    }
+    return count;
+}
+
+TEST(PortModules, ScreenshotsShowExactlyWhatWasDrawn) {
+    if (!std::ifstream(std::string(MODULE_DIR) + "/port_draw.app")) {
+        GTEST_SKIP() << "port_draw.app was not built";
+    }
+    const std::string shots = std::string(WORK_DIR) + "/port_draw";
+    SimRun run = runModule("port_draw", "--screenshot 3s:" + shots + "-splash.png" +
+                                            " --screenshot 5s:" + shots + "-composed.png");
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_FALSE(run.lines.empty());
+    // Asked for a hardware, double-buffered screen: a software one it is. SDL
+    // itself marks it frameless (0x20), as there is no window manager.
+    EXPECT_EQ(run.lines[0], "driver slcd screen 320x240 bpp 32 pitch 1280 flags 20");
+
+    Image splash = readPng(ASSET_DIR "/splash.png");
+    ASSERT_EQ(splash.w, 320);
+    Image first = readPng(shots + "-splash.png");
+    ASSERT_EQ(first.w, 320);
+    std::string where;
+    EXPECT_EQ(differences(first, splash, &where), 0) << "splash frame: " << where;
+
+    int textW = 0, textH = 0;
+    std::vector<bool> text;
+    ASSERT_TRUE(renderTextMask(&textW, &textH, &text));
+    ASSERT_EQ(run.lines.size(), 2u) << run.output;
+    EXPECT_EQ(run.lines[1], "text " + std::to_string(textW) + "x" + std::to_string(textH));
+    Image second = readPng(shots + "-composed.png");
+    ASSERT_EQ(second.w, 320);
+    EXPECT_EQ(differences(second, composedFrame(splash, textW, textH, text), &where), 0)
+        << "composed frame: " << where;
+}
+
+} // namespace
