@@ -44,7 +44,10 @@ SECTIONS
     /* .text, .data and .bss each end on 8 bytes, so they follow one another
        without gaps and the raw image ends exactly where .bss begins. */
     .data : ALIGN(8) {
+        /* A word of file data first keeps .data a section of file bytes even
+           when its first inputs are zero-initialised thread-local data. */
         __tls_base = .;
+        LONG(0)
         *(.tdata .tdata.* .gnu.linkonce.td.*)
         *(.tbss .tbss.* .gnu.linkonce.tb.* .tcommon)
         . = ALIGN(4);

@@ -113,11 +113,11 @@ int fclose(FILE* stream) {
     return result;
 }
 
-int32_t fread(void* ptr, size_t size, size_t count, FILE* stream) {
+size_t fread(void* ptr, size_t size, size_t count, FILE* stream) {
     if (isStandard(stream))
         return 0;
     if (stream->type == _file_type_mem)
-        return transferMemory(stream, ptr, size, count, true);
+        return static_cast<size_t>(transferMemory(stream, ptr, size, count, true));
     if (fsys_feof(stream->data) != 0 && size != 0 && count != 0) {
         stream->eof = 1;
         return 0;
@@ -126,19 +126,20 @@ int32_t fread(void* ptr, size_t size, size_t count, FILE* stream) {
         fsys_fread(ptr, static_cast<uint32_t>(size), static_cast<uint32_t>(count), stream->data);
     if (n < 0 || static_cast<size_t>(n) < count)
         stream->eof = 1;
-    return n;
+    return static_cast<size_t>(n);
 }
 
-int32_t fwrite(const void* ptr, size_t size, size_t count, FILE* stream) {
+size_t fwrite(const void* ptr, size_t size, size_t count, FILE* stream) {
     if (isStandard(stream))
         return 0;
     if (stream->type == _file_type_mem)
-        return transferMemory(stream, const_cast<void*>(ptr), size, count, false);
+        return static_cast<size_t>(
+            transferMemory(stream, const_cast<void*>(ptr), size, count, false));
     int32_t n =
         fsys_fwrite(ptr, static_cast<uint32_t>(size), static_cast<uint32_t>(count), stream->data);
     if (n < 0 || static_cast<size_t>(n) < count)
         stream->eof = 1;
-    return n;
+    return static_cast<size_t>(n);
 }
 
 int fseek(FILE* stream, long offset, int origin) {

@@ -94,7 +94,7 @@ int fputs(const char* str, FILE* stream) {
     if (str == nullptr)
         return 0;
     size_t length = strlen(str);
-    return fwrite(str, 1, length, stream) == static_cast<int32_t>(length) ? 0 : EOF;
+    return fwrite(str, 1, length, stream) == length ? 0 : EOF;
 }
 
 int puts(const char* s) {

@@ -25,10 +25,10 @@ int writeFormatted(FILE* stream, const char* format, va_list args) {
     if (text == nullptr)
         return EOF;
     vsnprintf(text, size_t(length) + 1, format, args);
-    int32_t written = fwrite(text, 1, size_t(length), stream);
+    size_t written = fwrite(text, 1, size_t(length), stream);
     if (text != local)
         _free(text);
-    return written == length ? length : EOF;
+    return written == size_t(length) ? length : EOF;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 /* The module's <fcntl.h>: descriptors are indices into the runtime's own table. */
-#ifndef _FCNTL_H_
-#define _FCNTL_H_
+#ifndef RUNTIME_FCNTL_H
+#define RUNTIME_FCNTL_H
 
 #include "runtime/fcntl_api.h"
 

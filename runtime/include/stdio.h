@@ -11,14 +11,18 @@
 #include <stdarg.h>
 #include <stddef.h>
 
+/* FILE first: the compiler takes its built-in stream functions' FILE from it.
+   picolibc's other headers (wchar.h) know it as __FILE. */
+typedef struct _file_t __FILE;
+typedef struct _file_t FILE;
+#define __FILE_defined
+typedef long fpos_t;
+
 #include "runtime/stdio_api.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-typedef struct _file_t FILE;
-typedef long fpos_t;
 
 #define stdin _stream_stdin
 #define stdout _stream_stdout

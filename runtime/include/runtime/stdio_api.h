@@ -19,8 +19,9 @@ extern "C" {
 struct _file_t* fopen(const char* filename, const char* mode);
 struct _file_t* fmemopen(void* buf, size_t size, const char* mode);
 int fclose(struct _file_t* stream);
-int32_t fread(void* ptr, size_t size, size_t count, struct _file_t* stream);
-int32_t fwrite(const void* ptr, size_t size, size_t count, struct _file_t* stream);
+/* Elements moved; a firmware error gives a negative count (as a signed 32-bit value). */
+size_t fread(void* ptr, size_t size, size_t count, struct _file_t* stream);
+size_t fwrite(const void* ptr, size_t size, size_t count, struct _file_t* stream);
 int fseek(struct _file_t* stream, long offset, int origin);
 long ftell(struct _file_t* stream);
 void rewind(struct _file_t* stream);

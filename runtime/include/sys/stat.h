@@ -1,6 +1,6 @@
 /* The module's <sys/stat.h>: what the firmware's file system can answer. */
-#ifndef _SYS_STAT_H
-#define _SYS_STAT_H
+#ifndef RUNTIME_SYS_STAT_H
+#define RUNTIME_SYS_STAT_H
 
 #include <stdint.h>
 

@@ -1,0 +1,144 @@
+#include "fixture.h"
+
+#include <cerrno>
+#include <iterator>
+
+namespace {
+
+constexpr int kRead = 1, kWrite = 2, kReadWrite = 3, kAppend = 4, kCreate = 8, kTrunc = 0x400;
+
+class FcntlTest : public RuntimeTest {
+  protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        fw().files["f"] = {'d', 'a', 't', 'a'};
+    }
+    std::vector<std::string> modesAsked() {
+        std::vector<std::string> modes;
+        for (auto& [path, mode] : fw().opens)
+            modes.push_back(mode);
+        return modes;
+    }
+};
+
+// The table lives until the module ends; each test ends the module.
+TEST_F(FcntlTest, TableStartsAtEightAndDoubles) {
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(rt_open("f", kRead), i);
+    EXPECT_EQ(rt_open("f", kRead), 8);
+    EXPECT_EQ(rt_open("f", kRead), 9);
+}
+
+TEST_F(FcntlTest, ModesFollowTheFlags) {
+    struct Case {
+        int flags;
+        std::vector<std::string> modes;
+    };
+    const Case cases[] = {
+        {kRead, {"rb", "rb"}},
+        {kWrite, {"rb", "wb"}},
+        {kWrite | kAppend, {"rb", "ab"}},
+        {kReadWrite, {"rb", "rb+"}},
+        {kReadWrite | kAppend, {"rb", "ab+"}},
+        {kRead | kTrunc, {"rb", "wb", "rb"}},
+        {kReadWrite | kCreate | kTrunc, {"rb", "wb", "rb+"}},
+    };
+    for (const Case& c : cases) {
+        fw().opens.clear();
+        fw().files["f"] = {'x'};
+        EXPECT_GE(rt_open("f", c.flags), 0) << c.flags;
+        EXPECT_EQ(modesAsked(), c.modes) << c.flags;
+    }
+    EXPECT_TRUE(fw().files["f"].empty()) << "truncated by the last case";
+}
+
+TEST_F(FcntlTest, MissingFiles) {
+    EXPECT_EQ(rt_open("new", kRead), -1);
+    EXPECT_EQ(modesAsked(), std::vector<std::string>{"rb"});
+    fw().opens.clear();
+    EXPECT_EQ(rt_open("new", kWrite | kCreate), 0);
+    EXPECT_EQ(modesAsked(), (std::vector<std::string>{"rb", "wb", "wb"}));
+    EXPECT_EQ(rt_open(nullptr, kRead), -1);
+}
+
+TEST_F(FcntlTest, NoRoomForTheTableClosesTheStream) {
+    // Each fopen takes five blocks (record, path, their nodes, the shrunk path):
+    // the probe, the stream, then the table.
+    fw().failMallocAt = 11;
+    EXPECT_EQ(rt_open("f", kRead), -1);
+    EXPECT_TRUE(fw().held.empty());
+    for (auto* handle : fw().handles)
+        EXPECT_TRUE(handle->closed);
+}
+
+TEST_F(FcntlTest, FdopenFollowsTheAccessBits) {
+    struct Case {
+        int flags;
+        const char* mode;
+        bool given;
+    };
+    const Case cases[] = {
+        {kRead, "r", true},       {kRead, "rw", false},
+        {kRead, "a", true},       {kWrite, "w", true},
+        {kWrite, "r+", false},    {kWrite, "a", true},
+        {kReadWrite, "rw", true}, {kReadWrite, "r+", false},
+        {kReadWrite, "w", false}, {kReadWrite | kAppend, "w+r", true},
+    };
+    for (const Case& c : cases) {
+        int fd = rt_open("f", c.flags);
+        RtFile* stream = rt_fdopen(fd, c.mode);
+        EXPECT_EQ(stream != nullptr, c.given) << c.flags << " " << c.mode;
+        if (stream != nullptr) {
+            EXPECT_EQ(rt_fileno(stream), fd);
+        }
+    }
+    EXPECT_EQ(rt_fdopen(-1, "r"), nullptr);
+    EXPECT_EQ(rt_fdopen(1000, "r"), nullptr);
+    EXPECT_EQ(rt_fdopen(static_cast<int>(std::size(cases)), "r"), nullptr) << "a free entry";
+}
+
+TEST_F(FcntlTest, ClosedStreamsAreNotHandedOut) {
+    int fd = rt_open("f", kRead);
+    RtFile* stream = rt_fdopen(fd, "r");
+    rt_fclose(stream);
+    EXPECT_EQ(rt_fdopen(fd, "r"), nullptr);
+    EXPECT_EQ(rt_fcntl(fd, 4), kRead) << "the entry itself stays taken";
+    EXPECT_EQ(rt_open("f", kRead), fd + 1);
+}
+
+TEST_F(FcntlTest, FilenoOfOtherStreams) {
+    EXPECT_EQ(rt_fileno(_stream_stdin), -1);
+    EXPECT_EQ(rt_fileno(_stream_stderr), -1);
+    rt_open("f", kRead);
+    EXPECT_EQ(rt_fileno(_stream_stdout), -1);
+}
+
+TEST_F(FcntlTest, Commands) {
+    int fd = rt_open("f", kReadWrite | kAppend | 0x800);
+    struct Case {
+        int cmd;
+        int argument;
+        int result;
+        int error; // errno afterwards; 99 when unchanged
+    };
+    const Case cases[] = {
+        {2, 0, 0x800, 99},  {3, 0, 0, 99},     {2, 0, 0, 99},
+        {3, 0xFFFF, 0, 99}, {2, 0, 0x800, 99}, {4, 0, kReadWrite | kAppend, 99},
+        {5, 0x397, 0, 99},  {4, 0, 0x397, 99}, {5, kRead, -1, 27},
+        {4, 0, 0x397, 99},  {1, 0, -1, 27},    {6, 0, -1, 99},
+        {7, 0, -1, 99},     {8, 0, -1, 99},    {9, 0, -1, -1},
+        {10, 0, -1, -1},    {11, 0, -1, 27},   {0, 0, -1, 27},
+    };
+    for (const Case& c : cases) {
+        errno = 99;
+        EXPECT_EQ(rt_fcntl(fd, c.cmd, c.argument), c.result) << "command " << c.cmd;
+        EXPECT_EQ(errno, c.error) << "command " << c.cmd;
+    }
+    for (int bad : {-1, fd + 1, 100}) {
+        errno = 0;
+        EXPECT_EQ(rt_fcntl(bad, 2), -1);
+        EXPECT_EQ(errno, 27);
+    }
+}
+
+} // namespace

@@ -1,0 +1,23 @@
+// The fixture of every runtime test: fresh fakes, and afterwards no critical
+// section left open.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "fake_firmware.h"
+#include "runtime_api.h"
+
+class RuntimeTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fake::reset();
+        init_bss(); // every test starts from a fresh module
+        fake::firmware().calls.clear();
+    }
+    void TearDown() override {
+        _memsys_cleanup();
+        EXPECT_EQ(fake::firmware().criticalDepth, 0);
+        EXPECT_TRUE(fake::firmware().held.empty()) << "blocks still held by the firmware heap";
+    }
+    fake::Firmware& fw() { return fake::firmware(); }
+};

@@ -1,0 +1,100 @@
+// The runtime's functions as the host tests see them: under the rt_ names the
+// build gives them (see CMakeLists.txt). Include after every system header.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+#define fopen rt_fopen
+#define fmemopen rt_fmemopen
+#define fclose rt_fclose
+#define fread rt_fread
+#define fwrite rt_fwrite
+#define fseek rt_fseek
+#define ftell rt_ftell
+#define rewind rt_rewind
+#define feof rt_feof
+#define ferror rt_ferror
+#define clearerr rt_clearerr
+#define fflush rt_fflush
+#define fgetc rt_fgetc
+#define getc rt_getc
+#define getchar rt_getchar
+#define fgets rt_fgets
+#define gets rt_gets
+#define fputc rt_fputc
+#define putc rt_putc
+#define putchar rt_putchar
+#define fputs rt_fputs
+#define puts rt_puts
+#define setbuf rt_setbuf
+#define setvbuf rt_setvbuf
+#define perror rt_perror
+#define fprintf rt_fprintf
+#define vfprintf rt_vfprintf
+#define printf rt_printf_unused
+#define vprintf rt_vprintf
+#define remove rt_remove
+#define rename rt_rename
+#define fdopen rt_fdopen
+#define fileno rt_fileno
+#define open rt_open
+#define fcntl rt_fcntl
+#define stat rt_stat
+#define mkdir rt_mkdir
+// The host's <sys/stat.h> makes st_mtime a macro; the runtime's record has the field itself.
+#undef st_mtime
+#include "runtime/entry.h"
+#include "runtime/fcntl_api.h"
+#include "runtime/file.h"
+#include "runtime/heap.h"
+#include "runtime/stdio_api.h"
+#include "sys/stat.h"
+#undef fopen
+#undef fmemopen
+#undef fclose
+#undef fread
+#undef fwrite
+#undef fseek
+#undef ftell
+#undef rewind
+#undef feof
+#undef ferror
+#undef clearerr
+#undef fflush
+#undef fgetc
+#undef getc
+#undef getchar
+#undef fgets
+#undef gets
+#undef fputc
+#undef putc
+#undef putchar
+#undef fputs
+#undef puts
+#undef setbuf
+#undef setvbuf
+#undef perror
+#undef fprintf
+#undef vfprintf
+#undef printf
+#undef vprintf
+#undef remove
+#undef rename
+#undef fdopen
+#undef fileno
+#undef open
+#undef fcntl
+#undef stat
+#undef mkdir
+
+extern "C" {
+[[noreturn]] void rt_exit(int status);
+int rt_atexit(void (*fn)(void));
+clock_t rt_clock(void);
+time_t rt_time(time_t* timer);
+struct tm* rt_localtime(const time_t* timer);
+time_t rt_mktime(struct tm* tm);
+}
+
+using RtFile = _file_t;
