@@ -10,6 +10,8 @@ namespace vandro::cli {
 
 using namespace vandro::frontend;
 
+volatile std::sig_atomic_t HostSession::stopRequested_ = 0;
+
 HostSession::HostSession(const Options& options, std::optional<InputScript> script,
                          std::ostream& log)
     : options_(options), log_(log), script_(std::move(script)), picture_(320 * 240, 0) {
@@ -113,7 +115,7 @@ bool HostSession::tick(uint64_t micros) {
             return false;
     }
     takeScreenshots(micros);
-    return !failure_;
+    return !failure_ && !stopRequested_;
 }
 
 void HostSession::finish(uint64_t endMicros) {

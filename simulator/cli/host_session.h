@@ -12,6 +12,7 @@
 #include "vandro/frontend/window.h"
 #include "vandro/sim/host_io.h"
 
+#include <csignal>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -40,6 +41,8 @@ class HostSession : public sim::HostIo {
     // Takes the screenshots still due, saves the recording, closes the files.
     void finish(uint64_t endMicros);
     const std::optional<std::string>& failure() const { return failure_; }
+    // Safe in a signal handler: the run stops at its next tick.
+    static void requestStop() { stopRequested_ = 1; }
 
   private:
     template <typename F> void guarded(F&& f);
@@ -62,6 +65,7 @@ class HostSession : public sim::HostIo {
     std::vector<uint32_t> picture_;
     frontend::InputState keyboard_;
     std::optional<std::string> failure_;
+    static volatile std::sig_atomic_t stopRequested_;
 };
 
 } // namespace vandro::cli

@@ -7,6 +7,7 @@
 #include "vandro/sim/machine.h"
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -66,7 +67,15 @@ frontend::RunReport report(const sim::RunEnd& end, const sim::RunStats& stats, d
     r.heapBytesHeld = stats.heapBytesHeld;
     r.tasksAlive = stats.tasksAlive;
     r.realSeconds = realSeconds;
+    r.instructionsByPriority = stats.instructionsByPriority;
     return r;
+}
+
+// Ctrl+C ends the run at the next tick, so captures and the report are
+// still written; a second one ends the process at once.
+void interrupted(int) {
+    cli::HostSession::requestStop();
+    std::signal(SIGINT, SIG_DFL);
 }
 
 int run(const cli::Options& options) {
@@ -96,6 +105,7 @@ int run(const cli::Options& options) {
         return fail(ExitStatus::kBadImage, e.what());
     }
 
+    std::signal(SIGINT, interrupted);
     const auto start = std::chrono::steady_clock::now();
     const sim::RunEnd end = machine.run();
     const double seconds =

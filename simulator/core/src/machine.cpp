@@ -153,7 +153,9 @@ void Machine::runSlice(Task& task) {
     uint64_t end = task.interruptsMasked ? now + (ticks_.next() > now ? ticks_.next() - now : 1)
                                          : nextDeviceEvent();
     end = std::min(end, untilCycle_);
+    const uint64_t before = clock_.instructions();
     const Cpu::Stop stop = cpu_.run(end > now ? end - now : 1);
+    instructionsByPriority_[priority] += clock_.instructions() - before;
     if (stop == Cpu::Stop::Fault) {
         const CpuFault& fault = *cpu_.fault();
         control_.stop(Outcome::GuestFault, fault.summary(memory_) + " in the task at priority " +
@@ -225,6 +227,9 @@ RunStats Machine::stats() const {
     s.heapBlocksHeld = heap_.blocksHeld();
     s.heapBytesHeld = heap_.bytesHeld();
     s.tasksAlive = kernel_.tasksAlive();
+    for (unsigned p = 0; p < instructionsByPriority_.size(); ++p)
+        if (instructionsByPriority_[p] > 0)
+            s.instructionsByPriority[p] = instructionsByPriority_[p];
     return s;
 }
 

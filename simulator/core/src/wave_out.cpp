@@ -134,16 +134,21 @@ void WaveOut::append(uint32_t address, uint32_t bytes) {
     queue_.push_back(std::move(b));
 }
 
+uint64_t WaveOut::streamTime(uint64_t frames) const {
+    return streamStart_ +
+           static_cast<uint64_t>(static_cast<u128>(frames) * clock_.hz() / format_.sampleRate);
+}
+
 void WaveOut::startNext() {
     Buffer& b = queue_.front();
     const size_t frames = b.stereo.size() / 2;
     std::vector<int16_t> out(b.stereo.size());
     for (size_t i = 0; i < out.size(); ++i)
         out[i] = static_cast<int16_t>(b.stereo[i] * volume_ / kMaxVolume);
-    host_.sound(out.data(), frames, format_.sampleRate, clock_.toMicros(clock_.cycles()));
+    // The buffer starts where the previous one ended, to the sample.
+    host_.sound(out.data(), frames, format_.sampleRate, clock_.toMicros(streamTime(streamFrames_)));
     streamFrames_ += frames;
-    playEnd_ = streamStart_ + static_cast<uint64_t>(static_cast<u128>(streamFrames_) * clock_.hz() /
-                                                    format_.sampleRate);
+    playEnd_ = streamTime(streamFrames_);
     playing_ = true;
 }
 
@@ -168,7 +173,7 @@ void WaveOut::complete() {
         return;
     }
     ranDry_ = true;
-    dryAt_ = clock_.cycles();
+    dryAt_ = playEnd_;
 }
 
 void WaveOut::emitSilence(uint64_t frames) {

@@ -17,7 +17,7 @@ std::string RunReport::toJson() const {
         json.integer("result", *result);
     else
         json.null("result");
-    return json.text("exit_reason", exitReason)
+    json.text("exit_reason", exitReason)
         .unsignedInteger("virtual_time_us", virtualMicroseconds)
         .unsignedInteger("instructions", instructions)
         .real("instructions_per_second", instructionsPerSecond())
@@ -27,8 +27,10 @@ std::string RunReport::toJson() const {
         .unsignedInteger("heap_blocks_held", heapBlocksHeld)
         .unsignedInteger("heap_bytes_held", heapBytesHeld)
         .unsignedInteger("tasks_alive", tasksAlive)
-        .real("real_time_s", realSeconds)
-        .str();
+        .real("real_time_s", realSeconds);
+    for (const auto& [priority, count] : instructionsByPriority)
+        json.unsignedInteger("instructions_priority_" + std::to_string(priority), count);
+    return json.str();
 }
 
 void writeReport(const std::string& path, const RunReport& report) {

@@ -15,8 +15,10 @@
 #include "vandro/sim/virtual_clock.h"
 #include "vandro/sim/wave_out.h"
 
+#include <array>
 #include <filesystem>
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,9 @@ struct RunStats {
     uint64_t heapBlocksHeld = 0;
     uint64_t heapBytesHeld = 0;
     uint64_t tasksAlive = 0;
+    // Instructions each task priority executed, for the tasks that ran: how
+    // a module's work divides between its tasks.
+    std::map<unsigned, uint64_t> instructionsByPriority;
 };
 
 // The simulated console: CPU, kernel, devices and firmware services around
@@ -88,6 +93,7 @@ class Machine : private SupervisorCalls {
     ServiceTable services_;
     Metronome ticks_;
     uint64_t untilCycle_;
+    std::array<uint64_t, os::kLowestPriority + 1> instructionsByPriority_{};
     KernelServices kernelServices_;
     MemoryServices memoryServices_;
     TextServices textServices_;

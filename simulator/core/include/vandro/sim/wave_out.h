@@ -72,6 +72,7 @@ class WaveOut {
     void append(uint32_t buffer, uint32_t bytes);
     void emitSilence(uint64_t frames);
     void startNext();
+    uint64_t streamTime(uint64_t frames) const;
     void sleepCurrent(Sleeper& sleeper, uint32_t buffer, uint32_t bytes);
     void wake(Sleeper& sleeper);
     void finishClose();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -10,7 +11,8 @@ namespace vandro::frontend {
 // result (null when the module did not return), exit_reason,
 // virtual_time_us, instructions, instructions_per_second, frames_flushed,
 // audio_buffers_played, audio_underruns, heap_blocks_held, heap_bytes_held,
-// tasks_alive and real_time_s.
+// tasks_alive and real_time_s, then instructions_priority_N for each task
+// priority N that executed instructions.
 struct RunReport {
     std::optional<int> result; // AppMain's result
     std::string exitReason;    // "returned", "quit by user", "time limit"...
@@ -23,6 +25,7 @@ struct RunReport {
     uint64_t heapBytesHeld = 0;
     uint64_t tasksAlive = 0; // at exit
     double realSeconds = 0;  // wall time of the run
+    std::map<unsigned, uint64_t> instructionsByPriority;
 
     // Guest instructions per second of real time; 0 when no time was measured.
     double instructionsPerSecond() const;
