@@ -6,7 +6,9 @@
 
 // clock() counts modulo 2^32, so plain unsigned differences stay right across
 // its wrap for any interval shorter than a full turn.
-static uint32_t now() { return static_cast<uint32_t>(clock()); }
+static uint32_t now() {
+    return static_cast<uint32_t>(clock());
+}
 
 TIMER_API timer* timer_create(void) {
     timer* t = static_cast<timer*>(_malloc(sizeof(timer)));

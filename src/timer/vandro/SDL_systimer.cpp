@@ -36,17 +36,27 @@ static Uint16 msToDelayTicks(Uint32 ms) {
     return static_cast<Uint16>(ticks & 0xFFFFu);
 }
 
-extern "C" void SDL_StartTicks(void) { start = ticksToMs(OSTimeGet()); }
+extern "C" void SDL_StartTicks(void) {
+    start = ticksToMs(OSTimeGet());
+}
 
-extern "C" Uint32 SDL_GetTicks(void) { return ticksToMs(OSTimeGet()) - start; }
+extern "C" Uint32 SDL_GetTicks(void) {
+    return ticksToMs(OSTimeGet()) - start;
+}
 
-extern "C" void SDL_Delay(Uint32 ms) { OSTimeDly(msToDelayTicks(ms)); }
+extern "C" void SDL_Delay(Uint32 ms) {
+    OSTimeDly(msToDelayTicks(ms));
+}
 
 // SDL is built without threads: the alarm is accepted but never delivered.
-extern "C" int SDL_SYS_TimerInit(void) { return 0; }
+extern "C" int SDL_SYS_TimerInit(void) {
+    return 0;
+}
 
 extern "C" void SDL_SYS_TimerQuit(void) {}
 
-extern "C" int SDL_SYS_StartTimer(void) { return 0; }
+extern "C" int SDL_SYS_StartTimer(void) {
+    return 0;
+}
 
 extern "C" void SDL_SYS_StopTimer(void) {}

@@ -30,18 +30,18 @@ struct KeyBinding {
 };
 
 static const KeyBinding KEY_TABLE[] = {
-    {7, SDLK_RETURN},  // Start
-    {12, SDLK_LALT},   // B
-    {14, SDLK_ESCAPE}, // Select
-    {16, SDLK_SPACE},  // X
-    {17, SDLK_TAB},    // L
-    {18, SDLK_RIGHT},  // Right
-    {20, SDLK_UP},     // Up
-    {27, SDLK_DOWN},   // Down
-    {28, SDLK_LEFT},   // Left
-    {29, SDLK_LSHIFT}, // Y
+    {7, SDLK_RETURN},     // Start
+    {12, SDLK_LALT},      // B
+    {14, SDLK_ESCAPE},    // Select
+    {16, SDLK_SPACE},     // X
+    {17, SDLK_TAB},       // L
+    {18, SDLK_RIGHT},     // Right
+    {20, SDLK_UP},        // Up
+    {27, SDLK_DOWN},      // Down
+    {28, SDLK_LEFT},      // Left
+    {29, SDLK_LSHIFT},    // Y
     {30, SDLK_BACKSPACE}, // R
-    {31, SDLK_LCTRL},  // A
+    {31, SDLK_LCTRL},     // A
 };
 
 extern "C" void SLCD_InitOSKeymap(SDL_VideoDevice*) {

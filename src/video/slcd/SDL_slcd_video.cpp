@@ -5,8 +5,8 @@
 #include <string.h>
 
 #include "SDL_error.h"
-#include "SDL_video.h"
 #include "SDL_slcd_events_c.h"
+#include "SDL_video.h"
 #include "runtime/firmware.h"
 #include "runtime/heap.h"
 
@@ -16,7 +16,9 @@ static const int SCREEN_BPP = 32;
 static const int PIXEL_BYTES = 4;
 static const size_t FRAMEBUFFER_BYTES = SCREEN_W * SCREEN_H * PIXEL_BYTES;
 
-static int SLCD_Available(void) { return 1; }
+static int SLCD_Available(void) {
+    return 1;
+}
 
 static void SLCD_DeleteDevice(SDL_VideoDevice* device) {
     _free(device->hidden);
@@ -70,10 +72,14 @@ static SDL_Surface* SLCD_SetVideoMode(SDL_VideoDevice* _this, SDL_Surface* curre
     return current;
 }
 
-static int SLCD_SetColors(SDL_VideoDevice*, int, int, SDL_Color*) { return 1; }
+static int SLCD_SetColors(SDL_VideoDevice*, int, int, SDL_Color*) {
+    return 1;
+}
 
 // Every update shows the whole framebuffer, whatever the rectangles.
-static void SLCD_UpdateRects(SDL_VideoDevice*, int, SDL_Rect*) { LCDFlushFB(); }
+static void SLCD_UpdateRects(SDL_VideoDevice*, int, SDL_Rect*) {
+    LCDFlushFB();
+}
 
 // SDL frees the pixels of every surface it did not get preallocated right
 // after this; the framebuffer belongs to the firmware and must not reach it.
@@ -83,11 +89,15 @@ static void SLCD_VideoQuit(SDL_VideoDevice* _this) {
     }
 }
 
-static int SLCD_AllocHWSurface(SDL_VideoDevice*, SDL_Surface*) { return -1; }
+static int SLCD_AllocHWSurface(SDL_VideoDevice*, SDL_Surface*) {
+    return -1;
+}
 
 static void SLCD_FreeHWSurface(SDL_VideoDevice*, SDL_Surface*) {}
 
-static int SLCD_LockHWSurface(SDL_VideoDevice*, SDL_Surface*) { return 0; }
+static int SLCD_LockHWSurface(SDL_VideoDevice*, SDL_Surface*) {
+    return 0;
+}
 
 static void SLCD_UnlockHWSurface(SDL_VideoDevice*, SDL_Surface*) {}
 

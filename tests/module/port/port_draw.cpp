@@ -19,8 +19,8 @@ static void waitUntil(Uint32 ms) {
 // 32x32 squares of 8 pixels, in a format other than the screen's so that the
 // blit converts.
 static SDL_Surface* makeChecker() {
-    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 32, 32, 32, 0x000000FF, 0x0000FF00,
-                                          0x00FF0000, 0);
+    SDL_Surface* s =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, 32, 32, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0);
     if (s == nullptr) {
         return nullptr;
     }
@@ -28,7 +28,8 @@ static SDL_Surface* makeChecker() {
         Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
         for (int x = 0; x < 32; x++) {
             bool light = ((x / 8) + (y / 8)) % 2 == 0;
-            row[x] = light ? SDL_MapRGB(s->format, 255, 255, 0) : SDL_MapRGB(s->format, 0, 128, 255);
+            row[x] =
+                light ? SDL_MapRGB(s->format, 255, 255, 0) : SDL_MapRGB(s->format, 0, 128, 255);
         }
     }
     return s;

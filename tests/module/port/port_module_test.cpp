@@ -41,8 +41,8 @@ uint64_t jsonNumber(const std::string& json, const std::string& key) {
 SimRun runModule(const std::string& name, const std::string& options) {
     const std::string base = std::string(WORK_DIR) + "/" + name;
     const std::string command = std::string(SIMULATOR) + " --headless --mute --until 120s " +
-                                "--report " + base + ".json " + options + " " + MODULE_DIR +
-                                "/" + name + ".app >" + base + ".log 2>&1";
+                                "--report " + base + ".json " + options + " " + MODULE_DIR + "/" +
+                                name + ".app >" + base + ".log 2>&1";
     SimRun run;
     int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -83,7 +83,9 @@ TickRun parseTicks(const SimRun& run) {
     return t;
 }
 
-uint64_t tickMs(uint64_t ticks) { return std::min<uint64_t>(ticks * 1001 / 100, 0xFFFFFFFFu); }
+uint64_t tickMs(uint64_t ticks) {
+    return std::min<uint64_t>(ticks * 1001 / 100, 0xFFFFFFFFu);
+}
 
 TEST(PortModules, DelaysSleepWholeKernelTicksAndTicksFollowVirtualTime) {
     SimRun run = runModule("port_ticks", "");
@@ -91,10 +93,11 @@ TEST(PortModules, DelaysSleepWholeKernelTicksAndTicksFollowVirtualTime) {
     TickRun t = parseTicks(run);
     EXPECT_EQ(t.startMs, 0u) << "SDL_GetTicks right after SDL_Init";
 
-    const Delay expected[] = {{0, 0, 0},       {1, 0, 0},       {9, 0, 0},
-                              {10, 1, 10},     {15, 1, 10},     {100, 10, 100},
-                              {1000, 100, 1001}, {5000, 500, 5005}, {5001, 499, 4994},
-                              {700000, 4394, 43983}};
+    const Delay expected[] = {{0, 0, 0},         {1, 0, 0},
+                              {9, 0, 0},         {10, 1, 10},
+                              {15, 1, 10},       {100, 10, 100},
+                              {1000, 100, 1001}, {5000, 500, 5005},
+                              {5001, 499, 4994}, {700000, 4394, 43983}};
     ASSERT_EQ(t.delays.size(), std::size(expected)) << run.output;
     for (size_t i = 0; i < t.delays.size(); i++) {
         const Delay& got = t.delays[i];
@@ -154,13 +157,19 @@ void expectKeyEvents(const SimRun& run) {
     const std::vector<std::string> expected = {
         "down sym 13 scancode 7 unicode 7", // Start, held since the lock
         "up sym 13 scancode 7 unicode 7",   // (A's release was never a press for SDL)
-        "down sym 13 scancode 7 unicode 7",   "down sym 306 scancode 31 unicode 31",
-        "up sym 13 scancode 7 unicode 7",     "up sym 306 scancode 31 unicode 31",
-        "down sym 0 scancode 0 unicode 0",    "up sym 0 scancode 0 unicode 0",
-        "quit",                               "quit",
-        "quit",                               "ignoring the system",
+        "down sym 13 scancode 7 unicode 7",
+        "down sym 306 scancode 31 unicode 31",
+        "up sym 13 scancode 7 unicode 7",
+        "up sym 306 scancode 31 unicode 31",
+        "down sym 0 scancode 0 unicode 0",
+        "up sym 0 scancode 0 unicode 0",
+        "quit",
+        "quit",
+        "quit",
+        "ignoring the system",
         // SDL's new keyboard starts with Unicode translation off.
-        "down sym 13 scancode 7 unicode 0",   "up sym 13 scancode 7 unicode 0",
+        "down sym 13 scancode 7 unicode 0",
+        "up sym 13 scancode 7 unicode 0",
         "quit events while ignoring: 0",
     };
     EXPECT_EQ(withoutTimes(run.lines, &firstMs), expected) << run.output;
@@ -275,8 +284,8 @@ int differences(const Image& got, const Image& want, std::string* first) {
         for (int x = 0; x < want.w; x++) {
             if (got.at(x, y) != want.at(x, y) && count++ == 0) {
                 char text[96];
-                std::snprintf(text, sizeof text, "(%d,%d) is %06x, not %06x", x, y,
-                              got.at(x, y), want.at(x, y));
+                std::snprintf(text, sizeof text, "(%d,%d) is %06x, not %06x", x, y, got.at(x, y),
+                              want.at(x, y));
                 *first = text;
             }
         }

@@ -9,7 +9,9 @@ namespace {
 
 constexpr uint32_t START = 7;
 constexpr uint32_t A = 31;
-constexpr uint32_t bit(uint32_t n) { return UINT32_C(1) << n; }
+constexpr uint32_t bit(uint32_t n) {
+    return UINT32_C(1) << n;
+}
 
 struct Flags {
     bool changed, pressed, repeat;
@@ -163,9 +165,8 @@ TEST_F(ControlTest, ALockRunsOutOnThePollWhoseIntervalCoversWhatIsLeft) {
         bool unlocked;
     };
     const Case cases[] = {
-        {0, 0, true},         {1, 0, false},      {1, 1, true},
-        {10000, 1, true},     {10001, 1, false},  {250000, 24, false},
-        {250000, 25, true},   {250000, 500, true},
+        {0, 0, true},      {1, 0, false},       {1, 1, true},       {10000, 1, true},
+        {10001, 1, false}, {250000, 24, false}, {250000, 25, true}, {250000, 500, true},
     };
     for (const Case& c : cases) {
         SetUp();

@@ -16,7 +16,9 @@ void resetFakeFirmware() {
     fw = FakeFirmware();
 }
 
-extern "C" uint32_t OSTimeGet(void) { return fw.ticks; }
+extern "C" uint32_t OSTimeGet(void) {
+    return fw.ticks;
+}
 
 extern "C" void OSTimeDly(uint16_t ticks) {
     fw.delays.push_back(ticks);
@@ -36,9 +38,13 @@ extern "C" int sys_judge_event(void*) {
     return fw.judgeResult;
 }
 
-extern "C" void* LCDGetFB(void) { return fw.framebuffer.data(); }
+extern "C" void* LCDGetFB(void) {
+    return fw.framebuffer.data();
+}
 
-extern "C" void LCDFlushFB(void) { fw.flushes++; }
+extern "C" void LCDFlushFB(void) {
+    fw.flushes++;
+}
 
 extern "C" void* _malloc(size_t numbytes) {
     if (fw.failing.count(++fw.allocations) != 0) {

@@ -6,7 +6,6 @@
 #include <set>
 #include <vector>
 
-
 struct FakeFirmware {
     uint32_t ticks = 0;
     std::vector<uint16_t> delays; // each OSTimeDly argument
@@ -17,8 +16,8 @@ struct FakeFirmware {
     std::vector<uint8_t> framebuffer = std::vector<uint8_t>(320 * 240 * 4, 0xAB);
     int flushes = 0;
 
-    int allocations = 0;      // heap allocations asked for so far
-    std::set<int> failing;    // which of them (counted from 1) fail
+    int allocations = 0;   // heap allocations asked for so far
+    std::set<int> failing; // which of them (counted from 1) fail
     std::set<void*> heapBlocks;
     std::vector<size_t> allocationSizes;
 };

@@ -22,7 +22,9 @@ extern "C" void SDL_SetError(const char* fmt, ...) {
     sdl.error = text;
 }
 
-extern "C" void SDL_Error(SDL_errorcode code) { sdl.errorCode = code; }
+extern "C" void SDL_Error(SDL_errorcode code) {
+    sdl.errorCode = code;
+}
 
 extern "C" char* SDL_getenv(const char* name) {
     auto it = sdl.env.find(name);

@@ -9,7 +9,9 @@
 
 namespace {
 
-constexpr uint32_t bit(int n) { return UINT32_C(1) << n; }
+constexpr uint32_t bit(int n) {
+    return UINT32_C(1) << n;
+}
 constexpr int START = 7;
 constexpr int A = 31;
 
@@ -51,11 +53,11 @@ class SlcdEventsTest : public ::testing::Test {
 
 TEST_F(SlcdEventsTest, EachKeyBitReportsItsKeyCodeWithTheBitAsScancode) {
     const SDLKey expected[32] = {
-        SDLK_UNKNOWN, SDLK_UNKNOWN, SDLK_UNKNOWN, SDLK_UNKNOWN, SDLK_UNKNOWN,   SDLK_UNKNOWN,
-        SDLK_UNKNOWN, SDLK_RETURN,  SDLK_UNKNOWN, SDLK_UNKNOWN, SDLK_UNKNOWN,   SDLK_UNKNOWN,
-        SDLK_LALT,    SDLK_UNKNOWN, SDLK_ESCAPE,  SDLK_UNKNOWN, SDLK_SPACE,     SDLK_TAB,
-        SDLK_RIGHT,   SDLK_UNKNOWN, SDLK_UP,      SDLK_UNKNOWN, SDLK_UNKNOWN,   SDLK_UNKNOWN,
-        SDLK_UNKNOWN, SDLK_UNKNOWN, SDLK_UNKNOWN, SDLK_DOWN,    SDLK_LEFT,      SDLK_LSHIFT,
+        SDLK_UNKNOWN,   SDLK_UNKNOWN, SDLK_UNKNOWN, SDLK_UNKNOWN, SDLK_UNKNOWN, SDLK_UNKNOWN,
+        SDLK_UNKNOWN,   SDLK_RETURN,  SDLK_UNKNOWN, SDLK_UNKNOWN, SDLK_UNKNOWN, SDLK_UNKNOWN,
+        SDLK_LALT,      SDLK_UNKNOWN, SDLK_ESCAPE,  SDLK_UNKNOWN, SDLK_SPACE,   SDLK_TAB,
+        SDLK_RIGHT,     SDLK_UNKNOWN, SDLK_UP,      SDLK_UNKNOWN, SDLK_UNKNOWN, SDLK_UNKNOWN,
+        SDLK_UNKNOWN,   SDLK_UNKNOWN, SDLK_UNKNOWN, SDLK_DOWN,    SDLK_LEFT,    SDLK_LSHIFT,
         SDLK_BACKSPACE, SDLK_LCTRL,
     };
     initAndUnlock();
@@ -111,7 +113,7 @@ TEST_F(SlcdEventsTest, ChangesAreReportedInAscendingBitOrder) {
 TEST_F(SlcdEventsTest, APressShorterThanAPumpIntervalIsNotSeen) {
     initAndUnlock();
     pumpAfter(1, bit(START));
-    fw.keys = 0; // let go...
+    fw.keys = 0;                   // let go...
     fw.keys = bit(START) | bit(A); // ...and pressed again, before the next pump
     pumpAfter(1, bit(START));
     EXPECT_EQ(sdl.keys.size(), 1u);
@@ -133,8 +135,8 @@ TEST_F(SlcdEventsTest, EveryPumpTurnsANegativeSystemAnswerIntoAQuit) {
         int judge;
         int quits;
     };
-    for (const Step& s : {Step{0, 0}, Step{1, 0}, Step{-1, 1}, Step{-1, 2}, Step{-5, 3},
-                          Step{0, 3}}) {
+    for (const Step& s :
+         {Step{0, 0}, Step{1, 0}, Step{-1, 1}, Step{-1, 2}, Step{-5, 3}, Step{0, 3}}) {
         fw.judgeResult = s.judge;
         pumpAfter(1, 0);
         EXPECT_EQ(sdl.quits, s.quits) << "system answer " << s.judge;

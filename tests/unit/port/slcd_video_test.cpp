@@ -54,21 +54,20 @@ TEST_F(SlcdVideoTest, DeviceCarriesOnlyTheDriversOperations) {
     device = SLCD_bootstrap.create(0);
     ASSERT_NE(device, nullptr);
     ASSERT_NE(device->hidden, nullptr);
-    for (auto op : {(void*)device->VideoInit, (void*)device->ListModes,
-                    (void*)device->SetVideoMode, (void*)device->SetColors,
-                    (void*)device->UpdateRects, (void*)device->VideoQuit,
+    for (auto op : {(void*)device->VideoInit, (void*)device->ListModes, (void*)device->SetVideoMode,
+                    (void*)device->SetColors, (void*)device->UpdateRects, (void*)device->VideoQuit,
                     (void*)device->AllocHWSurface, (void*)device->LockHWSurface,
                     (void*)device->UnlockHWSurface, (void*)device->FreeHWSurface,
                     (void*)device->InitOSKeymap, (void*)device->PumpEvents, (void*)device->free}) {
         EXPECT_NE(op, nullptr);
     }
     // Where these stay empty SDL takes its own software paths.
-    for (auto op : {(void*)device->ToggleFullScreen, (void*)device->CreateYUVOverlay,
-                    (void*)device->CheckHWBlit, (void*)device->FillHWRect,
-                    (void*)device->SetHWColorKey, (void*)device->SetHWAlpha,
-                    (void*)device->FlipHWSurface, (void*)device->SetGamma,
-                    (void*)device->SetCaption, (void*)device->GrabInput,
-                    (void*)device->CreateWMCursor, (void*)device->ShowWMCursor}) {
+    for (auto op :
+         {(void*)device->ToggleFullScreen, (void*)device->CreateYUVOverlay,
+          (void*)device->CheckHWBlit, (void*)device->FillHWRect, (void*)device->SetHWColorKey,
+          (void*)device->SetHWAlpha, (void*)device->FlipHWSurface, (void*)device->SetGamma,
+          (void*)device->SetCaption, (void*)device->GrabInput, (void*)device->CreateWMCursor,
+          (void*)device->ShowWMCursor}) {
         EXPECT_EQ(op, nullptr);
     }
     EXPECT_EQ(device->info.hw_available, 0u);
