@@ -41,9 +41,13 @@ static int pollUntil(int quitsWanted, Uint32 untilMs) {
 }
 
 int main(int, char**) {
+    // The console has one screen: SDL must pick its driver whatever is asked.
+    SDL_putenv(const_cast<char*>("SDL_VIDEODRIVER=dummy"));
     if (!startVideo()) {
         return 1;
     }
+    char driver[16] = "";
+    report("driver %s", SDL_VideoDriverName(driver, sizeof driver) ? driver : "none");
     SDL_EnableUNICODE(1);
     if (pollUntil(3, 20000) != 3) {
         report("missing quit events");

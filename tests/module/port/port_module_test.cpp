@@ -140,7 +140,7 @@ std::vector<std::string> withoutTimes(const std::vector<std::string>& lines,
         unsigned long ms = 0;
         int used = 0;
         if (std::sscanf(line.c_str(), "%lu %n", &ms, &used) == 1 && used > 0) {
-            if (events.empty() && firstKeyMs != nullptr) {
+            if (*firstKeyMs == 0) {
                 *firstKeyMs = ms;
             }
             events.push_back(line.substr(used));
@@ -155,6 +155,7 @@ void expectKeyEvents(const SimRun& run) {
     ASSERT_EQ(run.status, 0) << run.output;
     unsigned long firstMs = 0;
     const std::vector<std::string> expected = {
+        "driver slcd",                      // though "dummy" was asked for
         "down sym 13 scancode 7 unicode 7", // Start, held since the lock
         "up sym 13 scancode 7 unicode 7",   // (A's release was never a press for SDL)
         "down sym 13 scancode 7 unicode 7",
