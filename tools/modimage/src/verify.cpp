@@ -203,7 +203,7 @@ class Verifier {
             if (!zeroPadded)
                 problem("import " + std::to_string(import.index) + " (" + import.name +
                         "): the name is not padded with zero bytes to a multiple of 4");
-            next = import.nameAddress + length;
+            next += length; // one misplaced name is reported once, not for all after it
         }
         if (next != uint64_t{strings->addr} + strings->size)
             problem(".import_string is " + std::to_string(strings->size) +
