@@ -68,6 +68,7 @@ frontend::RunReport report(const sim::RunEnd& end, const sim::RunStats& stats, d
     r.tasksAlive = stats.tasksAlive;
     r.realSeconds = realSeconds;
     r.instructionsByPriority = stats.instructionsByPriority;
+    r.instructionsByPriority = stats.instructionsByPriority;
     return r;
 }
 
