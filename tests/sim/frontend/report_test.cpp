@@ -37,6 +37,18 @@ TEST(RunReport, FinishedRunAsJson) {
                           "}\n");
 }
 
+TEST(RunReport, InstructionsPerTaskPriorityFollowInPriorityOrder) {
+    RunReport r;
+    r.instructionsByPriority = {{10, 700}, {5, 40}, {6, 900}};
+    const std::string json = r.toJson();
+    EXPECT_NE(json.find("  \"real_time_s\": 0,\n"
+                        "  \"instructions_priority_5\": 40,\n"
+                        "  \"instructions_priority_6\": 900,\n"
+                        "  \"instructions_priority_10\": 700\n}"),
+              std::string::npos)
+        << json;
+}
+
 TEST(RunReport, UnfinishedRunHasNullResultAndEscapedReason) {
     RunReport r;
     r.result = std::nullopt;
