@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace vandro::sim {
 
@@ -72,7 +73,12 @@ void patchSlots(const modimage::Image& image, GuestMemory& memory, const Service
 LoadedModule loadModule(const std::vector<uint8_t>& file, GuestMemory& memory,
                         const ServiceTable& services) {
     std::string error;
-    const auto image = modimage::read(file, error);
+    std::optional<modimage::Image> image;
+    try {
+        image = modimage::read(file, error);
+    } catch (const std::exception& e) {
+        refuse(e.what()); // a reader's surprise is still a refused image, not a crash
+    }
     if (!image)
         refuse(error);
     const auto problems = modimage::verify(*image);
