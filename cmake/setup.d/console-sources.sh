@@ -43,8 +43,7 @@ main_archive_uri() {
     done | head -n1
 }
 
-if ! grep -rqs "deb-src" /etc/apt/sources.list /etc/apt/sources.list.d/ ||
-   ! apt-get indextargets --format '$(CREATED_BY)' 2>/dev/null | grep -q '^Sources$'; then
+if ! grep -qs "^[^#]*deb-src" /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; then
     if [ ! -e "$ours" ]; then
         uri=$(main_archive_uri | head -n1)
         if [ -z "$uri" ]; then
@@ -71,6 +70,8 @@ if ! dpkg --print-foreign-architectures | grep -qx armel; then
     changed=1
 fi
 
-if [ $changed -eq 1 ]; then
+# Also when an earlier update did not get the lists these need.
+have_lists() { compgen -G "/var/lib/apt/lists/*$1*" >/dev/null; }
+if [ $changed -eq 1 ] || ! have_lists _source_Sources || ! have_lists _binary-armel_Packages; then
     as_root apt-get update -qq >&2
 fi
