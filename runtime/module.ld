@@ -53,6 +53,10 @@ SECTIONS
         . = ALIGN(4);
         *(.data .data.* .gnu.linkonce.d.*)
         . = ALIGN(4);
+        /* Position-independent library code reaches its data through a global
+           offset table; the static link fills it with final addresses. */
+        *(.got.plt .igot.plt .got .igot)
+        . = ALIGN(4);
         __CTOR_LIST__ = .;
         KEEP(*(SORT_BY_INIT_PRIORITY(.init_array.*) SORT_BY_INIT_PRIORITY(.ctors.*)))
         KEEP(*(.init_array .ctors))
@@ -84,5 +88,5 @@ SECTIONS
 
     .ARM.attributes 0 : { KEEP(*(.ARM.attributes)) }
     .comment 0 : { *(.comment) }
-    /DISCARD/ : { *(.note.GNU-stack) *(.gnu_debuglink) *(.interp) *(.dynamic) *(.got*) *(.rel.*) *(.rela.*) }
+    /DISCARD/ : { *(.note.GNU-stack) *(.gnu_debuglink) *(.interp) *(.dynamic) *(.rel.*) *(.rela.*) }
 }
