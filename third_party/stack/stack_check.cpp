@@ -73,6 +73,8 @@ Failure checkImages() {
         SDL_FreeSurface(refused);
         return BAD_PNG_ACCEPTED;
     }
+    // SDL_image's words for an error that libpng reported by jumping back.
+    if (strcmp(IMG_GetError(), "Error reading the PNG file.") != 0) return BAD_PNG_ACCEPTED;
     return OK;
 }
 
