@@ -1,0 +1,90 @@
+// Runs the runtime's check module in the simulator, headless, and reads what
+// it reported on the serial line and what the simulator found at its end.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Run {
+    int status = -1;
+    std::vector<std::string> lines; // the module's reports, without "runtime: "
+    std::string output;
+    std::string report;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+long jsonNumber(const std::string& json, const std::string& key) {
+    size_t at = json.find("\"" + key + "\"");
+    if (at == std::string::npos)
+        return -1;
+    return std::stol(json.substr(json.find(':', at) + 1));
+}
+
+const Run& moduleRun() {
+    static const Run run = [] {
+        const std::string base = std::string(WORK_DIR) + "/runtime_check";
+        const std::string command = std::string(SIMULATOR) +
+                                    " --headless --mute --until 60s --report " + base + ".json " +
+                                    MODULE + " >" + base + ".log 2>&1";
+        Run r;
+        int raw = std::system(command.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.output = readFile(base + ".log");
+        r.report = readFile(base + ".json");
+        std::istringstream lines(r.output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("runtime: ", 0) == 0)
+                r.lines.push_back(line.substr(9));
+        return r;
+    }();
+    return run;
+}
+
+TEST(RuntimeModuleTest, EveryCheckPasses) {
+    const Run& run = moduleRun();
+    ASSERT_FALSE(run.lines.empty()) << run.output;
+    for (const char* name :
+         {"constructor", "data",       "argv",   "directory",  "errno",
+          "snprintf",    "printf",     "clock",  "heap",       "strdup",
+          "write",       "read",       "stat",   "stat drive", "missing",
+          "rename",      "descriptor", "remove", "serial",     "memory stream"}) {
+        bool passed = false;
+        for (const std::string& line : run.lines)
+            passed = passed || line == std::string(name) + " ok";
+        EXPECT_TRUE(passed) << name << " did not pass:\n" << run.output;
+    }
+}
+
+TEST(RuntimeModuleTest, ExitRunsDestructorsThenHandlersLastFirst) {
+    const Run& run = moduleRun();
+    EXPECT_EQ(run.status, 7) << run.output;
+    EXPECT_EQ(jsonNumber(run.report, "result"), 7);
+    std::vector<std::string> tail;
+    bool after = false;
+    for (const std::string& line : run.lines) {
+        if (after)
+            tail.push_back(line);
+        after = after || line == "main done";
+    }
+    EXPECT_EQ(tail, (std::vector<std::string>{"destructor", "atexit 3", "atexit 2", "atexit 1"}));
+}
+
+TEST(RuntimeModuleTest, NothingIsLeftOnTheFirmwareHeapOrPrinted) {
+    const Run& run = moduleRun();
+    EXPECT_EQ(jsonNumber(run.report, "heap_blocks_held"), 0) << run.report;
+    EXPECT_EQ(run.output.find("nowhere"), std::string::npos)
+        << "printf reached the firmware's console";
+}
+
+} // namespace
