@@ -47,10 +47,12 @@ uint32_t _stream_reserved;
 
 FILE* fopen(const char* filename, const char* mode) {
     // The firmware is never handed a null name or mode.
-    if (filename == nullptr || mode == nullptr)
+    if (filename == nullptr)
         return nullptr;
     if (strcmp(filename, "COM0") == 0)
         return _serial;
+    if (mode == nullptr)
+        return nullptr;
     auto* stream = static_cast<FILE*>(_malloc(sizeof(FILE)));
     if (stream == nullptr)
         return nullptr;

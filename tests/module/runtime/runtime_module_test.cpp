@@ -1,5 +1,5 @@
-// Runs the runtime's check module in the simulator, headless, and reads what
-// it reported on the serial line and what the simulator found at its end.
+// Runs the runtime's modules in the simulator, headless, and reads what they
+// reported on the serial line and what the simulator found at their end.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +10,7 @@
 
 namespace {
 
-struct Run {
+struct SimRun {
     int status = -1;
     std::vector<std::string> lines; // the module's reports, without "runtime: "
     std::string output;
@@ -31,28 +31,36 @@ long jsonNumber(const std::string& json, const std::string& key) {
     return std::stol(json.substr(json.find(':', at) + 1));
 }
 
-const Run& moduleRun() {
-    static const Run run = [] {
-        const std::string base = std::string(WORK_DIR) + "/runtime_check";
-        const std::string command = std::string(SIMULATOR) +
-                                    " --headless --mute --until 60s --report " + base + ".json " +
-                                    MODULE + " >" + base + ".log 2>&1";
-        Run r;
-        int raw = std::system(command.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.output = readFile(base + ".log");
-        r.report = readFile(base + ".json");
-        std::istringstream lines(r.output);
-        for (std::string line; std::getline(lines, line);)
-            if (line.rfind("runtime: ", 0) == 0)
-                r.lines.push_back(line.substr(9));
-        return r;
-    }();
+SimRun runModule(const std::string& name, const std::string& module) {
+    const std::string base = std::string(WORK_DIR) + "/" + name;
+    const std::string command = std::string(SIMULATOR) +
+                                " --headless --mute --until 60s --report " + base + ".json " +
+                                module + " >" + base + ".log 2>&1";
+    SimRun run;
+    int raw = std::system(command.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.output = readFile(base + ".log");
+    run.report = readFile(base + ".json");
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("runtime: ", 0) == 0)
+            run.lines.push_back(line.substr(9));
     return run;
 }
 
+const SimRun& checkRun() {
+    static const SimRun run = runModule("runtime_check", MODULE);
+    return run;
+}
+
+TEST(RuntimeModuleTest, TheSmallestModuleReturnsMainsResult) {
+    SimRun run = runModule("hello", HELLO_MODULE);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(jsonNumber(run.report, "heap_blocks_held"), 0) << run.report;
+}
+
 TEST(RuntimeModuleTest, EveryCheckPasses) {
-    const Run& run = moduleRun();
+    const SimRun& run = checkRun();
     ASSERT_FALSE(run.lines.empty()) << run.output;
     for (const char* name :
          {"constructor", "data",       "argv",   "directory",  "errno",
@@ -67,7 +75,7 @@ TEST(RuntimeModuleTest, EveryCheckPasses) {
 }
 
 TEST(RuntimeModuleTest, ExitRunsDestructorsThenHandlersLastFirst) {
-    const Run& run = moduleRun();
+    const SimRun& run = checkRun();
     EXPECT_EQ(run.status, 7) << run.output;
     EXPECT_EQ(jsonNumber(run.report, "result"), 7);
     std::vector<std::string> tail;
@@ -81,7 +89,7 @@ TEST(RuntimeModuleTest, ExitRunsDestructorsThenHandlersLastFirst) {
 }
 
 TEST(RuntimeModuleTest, NothingIsLeftOnTheFirmwareHeapOrPrinted) {
-    const Run& run = moduleRun();
+    const SimRun& run = checkRun();
     EXPECT_EQ(jsonNumber(run.report, "heap_blocks_held"), 0) << run.report;
     EXPECT_EQ(run.output.find("nowhere"), std::string::npos)
         << "printf reached the firmware's console";

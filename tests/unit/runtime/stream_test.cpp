@@ -55,7 +55,7 @@ TEST_F(StreamTest, NullNameOrModeIsRefusedBeforeTheFirmware) {
 }
 
 TEST_F(StreamTest, Com0IsTheSerialStream) {
-    for (const char* mode : {"rb", "w", "anything"}) {
+    for (const char* mode : {"rb", "w", "anything", static_cast<const char*>(nullptr)}) {
         RtFile* serial = rt_fopen("COM0", mode);
         EXPECT_EQ(serial, _serial);
         EXPECT_EQ(moved(rt_fwrite("hi", 1, 2, serial)), 0);
