@@ -18,7 +18,7 @@ bool init();
 void cleanup();
 void quitGame();
 
-// The program's entry, main(argc, argv), is defined in main.cpp: the process
-// start-up on the desktop, AppMain on the console.
+// main(argc, argv) itself is called only by the C start-up on the desktop and
+// by AppMain on the console, so it is not declared here.
 
 #endif

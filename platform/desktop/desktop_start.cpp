@@ -8,8 +8,8 @@
 
 extern "C" int __real_main(int argc, char* argv[]);
 
-// Leaves the working directory alone when the executable's path is unknown;
-// the game then reports its missing assets as usual.
+// Leaves the working directory alone when the executable's folder cannot be
+// found or entered; the game then ends as it does for missing assets.
 static void enterExecutableFolder() {
     char path[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -22,9 +22,8 @@ static void enterExecutableFolder() {
         return;
     }
     *(slash == path ? slash + 1 : slash) = '\0';
-    if (chdir(path) != 0) {
-        return;
-    }
+    int ignored = chdir(path);
+    (void)ignored;
 }
 
 extern "C" int __wrap_main(int argc, char* argv[]) {

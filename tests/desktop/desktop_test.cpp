@@ -153,6 +153,10 @@ struct BadAsset {
     bool corrupt;
 };
 
+void PrintTo(const BadAsset& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DesktopBadAsset : public testing::TestWithParam<BadAsset> {};
 
 // No keys are scripted: a game that did start would run into the time limit.
