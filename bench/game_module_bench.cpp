@@ -1,0 +1,185 @@
+// The game module in vandro-sim over a scripted minute of play with music:
+// where the guest CPU's time goes (the game's task per frame, the sound
+// engine's tasks per buffer), underruns, start-up and button latency in
+// virtual time, the simulator's speed, and the module's size.
+#include "frame_log.h"
+#include "module_size.h"
+#include "sim_run.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+using namespace game_e2e;
+
+constexpr double kClockHz = 400e6; // vandro-sim's default virtual CPU
+constexpr double kFrameRate = 60;
+constexpr double kAudioRate = 44100;
+constexpr double kBufferFrames = 1024;
+constexpr uint64_t kReferenceRaw = 910'120;
+constexpr uint64_t kReferenceInMemory = 1'061'576;
+
+// Button changes whose effect the frames show: A on the splash starts the
+// game, UP moves the left paddle while the ball waits at the centre.
+constexpr double kPressA = 0.5;
+constexpr double kPressUp = 1.5;
+
+// 1234567 -> "1,234,567".
+std::string grouped(double value) {
+    const std::string digits = std::to_string(static_cast<long long>(value + 0.5));
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+std::string fixed(double value, int decimals) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+// A minute of play: a game started, paddles swept up and down by both
+// players (so the ball is met now and then), a pause, volume steps, back to
+// the splash and out.
+InputPlan minuteOfPlay() {
+    InputPlan plan;
+    plan.press(kPressA, "A").press(kPressUp, "UP", 0.1);
+    double t = 3.0;
+    for (int cycle = 0; t < 56.0; ++cycle) {
+        if (cycle == 20) {
+            plan.press(t, "START", 0.1).press(t + 1.0, "START", 0.1);
+            t += 1.3;
+        }
+        if (cycle == 10)
+            plan.press(t, "L", 0.1).press(t + 0.3, "R", 0.1), t += 0.6;
+        const double a = 0.3 + 0.1 * (cycle % 4), b = 0.3 + 0.1 * ((cycle + 2) % 4);
+        plan.press(t, "UP X", a);
+        plan.press(t + a + 0.1, "DOWN B", b);
+        t += a + b + 0.25;
+    }
+    return plan.press(57.0, "SELECT").press(58.0, "SELECT");
+}
+
+class Bench {
+  public:
+    Bench() : work_(BENCH_WORK_DIR) {}
+
+    int run() {
+        const ModuleFolder folder(GAME_MODULE_DIR, work_ / "module");
+        SimRun sim(GAME_SIMULATOR, work_ / "run");
+        sim.input(minuteOfPlay()).until(70.0).frameLog();
+        std::cout << "Game module: a scripted minute of play with music in vandro-sim\n";
+        result_ = sim.run(folder.module());
+        if (result_.report.empty()) {
+            std::cout << "  the run left no report (status " << result_.status << ")\n"
+                      << result_.log;
+            return 1;
+        }
+        printRun();
+        printCpu();
+        printLatency();
+        printSize(folder.module());
+        return 0;
+    }
+
+  private:
+    double value(const std::string& key) const { return result_.report.number(key).value_or(0); }
+
+    void printRun() const {
+        const double virtualSeconds = value("virtual_time_us") / 1e6;
+        const double realSeconds = value("real_time_s");
+        std::cout << "  run: " << fixed(virtualSeconds, 2) << " s virtual, "
+                  << result_.report.text("exit_reason") << " with result "
+                  << result_.report.text("result") << ", in " << fixed(realSeconds, 2)
+                  << " s real: real-time factor "
+                  << fixed(realSeconds > 0 ? virtualSeconds / realSeconds : 0, 1) << "x ("
+                  << grouped(value("instructions_per_second") / 1e6) << " M guest instructions/s)\n";
+        std::cout << "  frames flushed " << grouped(value("frames_flushed")) << ", audio buffers "
+                  << grouped(value("audio_buffers_played")) << ", audio underruns "
+                  << grouped(value("audio_underruns")) << "\n";
+    }
+
+    // AppMain's task runs the game at priority 10; the sound engine's update
+    // task (SDL_mixer's mixing and Ogg decoding) runs at 6, its play task at 5.
+    void printCpu() const {
+        const double frames = value("frames_flushed"), buffers = value("audio_buffers_played");
+        const double game = value("instructions_priority_10");
+        const double update = value("instructions_priority_6"), play = value("instructions_priority_5");
+        const double perFrame = frames > 0 ? game / frames : 0;
+        const double perBuffer = buffers > 0 ? update / buffers : 0;
+        const double frameBudget = kClockHz / kFrameRate;
+        const double bufferBudget = kClockHz * kBufferFrames / kAudioRate;
+        std::cout << "  guest CPU at " << grouped(kClockHz / 1e6) << " MHz:\n";
+        std::cout << "    game task, logic + drawing: " << grouped(perFrame)
+                  << " instructions per frame = " << fixed(100 * perFrame / frameBudget, 1)
+                  << "% of a 60 Hz frame\n";
+        std::cout << "    sound update task, mixing + Ogg decoding: " << grouped(perBuffer)
+                  << " instructions per buffer of 1024 frames = "
+                  << fixed(100 * perBuffer / bufferBudget, 1) << "% of its 23.2 ms\n";
+        std::cout << "    sound play task: " << grouped(buffers > 0 ? play / buffers : 0)
+                  << " instructions per buffer\n";
+        const double total = value("instructions"), cycles = value("virtual_time_us") * kClockHz / 1e6;
+        std::cout << "    all tasks: " << fixed(cycles > 0 ? 100 * total / cycles : 0, 1)
+                  << "% of the CPU over the run (the rest idle)\n";
+    }
+
+    void printLatency() const {
+        const std::vector<FlushedFrame> frames = readFrameLog(result_.file("frames.log"));
+        if (frames.empty()) {
+            std::cout << "  no frame log\n";
+            return;
+        }
+        std::cout << "  AppMain to the first flushed frame: " << fixed(frames.front().micros / 1e3, 1)
+                  << " ms virtual";
+        // The first frames are SDL's blank screen; the game's first is the splash.
+        if (auto splash = firstChangeAfter(frames, frames.front().micros + 1))
+            std::cout << " (blank); to the splash: " << fixed(splash->micros / 1e3, 1) << " ms";
+        std::cout << "\n";
+        const struct {
+            const char* what;
+            double at;
+        } presses[] = {{"A on the splash to the game screen", kPressA},
+                       {"UP to the paddle's first move", kPressUp}};
+        for (const auto& press : presses) {
+            const uint64_t at = static_cast<uint64_t>(press.at * 1e6);
+            const auto shown = firstChangeAfter(frames, at);
+            std::cout << "  " << press.what << ": "
+                      << (shown ? fixed((shown->micros - at) / 1e3, 1) + " ms virtual" : "never")
+                      << "\n";
+        }
+    }
+
+    static void printSize(const std::filesystem::path& module) {
+        const auto size = moduleSize(module);
+        if (!size) {
+            std::cout << "  module size: not an ELF image\n";
+            return;
+        }
+        std::cout << "  module size: raw " << grouped(size->raw) << " bytes, in memory "
+                  << grouped(size->inMemory) << " bytes\n";
+        std::cout << "    reference: raw " << grouped(kReferenceRaw) << " bytes, in memory "
+                  << grouped(kReferenceInMemory) << " bytes (ours "
+                  << fixed(100.0 * size->raw / kReferenceRaw, 1) << "% and "
+                  << fixed(100.0 * size->inMemory / kReferenceInMemory, 1) << "%)\n";
+    }
+
+    std::filesystem::path work_;
+    SimResult result_;
+};
+
+} // namespace
+
+int main() {
+    try {
+        return Bench().run();
+    } catch (const std::exception& e) {
+        std::cerr << "bench_game_module: " << e.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,80 @@
+// Runs the game module headless in vandro-sim, on a private copy of its
+// folder, and gathers what the run leaves: exit status, report, log and the
+// files of its captures.
+#pragma once
+
+#include "run_report.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace game_e2e {
+
+namespace fs = std::filesystem;
+
+// The module and its assets copied into a folder of the test's own, so a
+// test may leave an asset out without touching the build's module folder.
+class ModuleFolder {
+  public:
+    // Empties `dir`, then copies every file of `source` except those named in
+    // `without`.
+    ModuleFolder(const fs::path& source, const fs::path& dir,
+                 const std::vector<std::string>& without = {});
+
+    const fs::path& dir() const { return dir_; }
+    fs::path module() const { return dir_ / "tromble.app"; }
+
+  private:
+    fs::path dir_;
+};
+
+// Buttons over virtual time, written as an input script: each change says
+// which buttons are held from then on.
+class InputPlan {
+  public:
+    // From `seconds` on, `buttons` (space-separated names) are held.
+    InputPlan& hold(double seconds, const std::string& buttons);
+    InputPlan& releaseAll(double seconds) { return hold(seconds, "-"); }
+    // Holds `buttons` for `forSeconds`, then releases everything.
+    InputPlan& press(double seconds, const std::string& buttons, double forSeconds = 0.1);
+
+    std::string text() const;
+    bool empty() const { return lines_.empty(); }
+
+  private:
+    std::vector<std::string> lines_;
+    long lastMicros_ = -1;
+};
+
+struct SimResult {
+    int status = -1; // vandro-sim's exit status
+    RunReport report;
+    std::string log; // standard output and error of the simulator
+    fs::path dir;    // where the captures were written
+
+    fs::path file(const std::string& name) const { return dir / name; }
+};
+
+// One headless run. Captures are written into `workDir`, which is emptied.
+class SimRun {
+  public:
+    SimRun(fs::path simulator, fs::path workDir);
+
+    SimRun& input(const InputPlan& plan);
+    SimRun& until(double seconds);
+    SimRun& screenshot(double seconds, const std::string& name);
+    SimRun& wav(const std::string& name = "sound.wav");
+    SimRun& frameLog(const std::string& name = "frames.log");
+    SimRun& option(const std::string& text); // passed on as is
+
+    SimResult run(const fs::path& module) const;
+
+  private:
+    fs::path simulator_;
+    fs::path workDir_;
+    std::vector<std::string> args_;
+    std::string script_;
+};
+
+} // namespace game_e2e
