@@ -64,7 +64,9 @@ void HostSession::panelShows(const uint32_t* pixels, uint64_t micros) {
     // Requests for earlier moments still see the picture being replaced.
     if (micros > 0)
         takeScreenshots(micros - 1);
-    picture_.assign(pixels, pixels + picture_.size());
+    // Kept only for screenshots still to take: a copy of every frame costs.
+    if (!screenshots_.empty())
+        picture_.assign(pixels, pixels + picture_.size());
     if (window_)
         window_->present(pixels);
 }

@@ -29,7 +29,8 @@ void Panel::flush() {
 }
 
 void Panel::refresh() {
-    shown_ = pending_;
+    // The next flush overwrites all of pending_ before the next refresh.
+    shown_.swap(pending_);
     host_.panelShows(shown_.data(), clock_.toMicros(showAt_));
     for (const Waiter& w : waiters_) {
         Task* task = kernel_.task(w.priority);

@@ -2,8 +2,10 @@
 
 #include "vandro/sim/virtual_clock.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <vector>
 
 namespace vandro::sim {
@@ -11,6 +13,25 @@ namespace vandro::sim {
 class GuestMemory;
 class HostIo;
 class Kernel;
+
+// Pictures start on a cache line. glibc's memcpy moves a frame with
+// `rep movsb`, which on some hosts (an AMD EPYC here) runs over ten times
+// slower into a buffer 16 bytes past a page-aligned source, the offset
+// malloc gives a large block.
+template <typename T> struct LineAlignedAllocator {
+    using value_type = T;
+    static constexpr std::align_val_t kAlignment{64};
+
+    LineAlignedAllocator() = default;
+    template <typename U> LineAlignedAllocator(const LineAlignedAllocator<U>&) {}
+    T* allocate(std::size_t n) {
+        return static_cast<T*>(::operator new(n * sizeof(T), kAlignment));
+    }
+    void deallocate(T* p, std::size_t) { ::operator delete(p, kAlignment); }
+    template <typename U> bool operator==(const LineAlignedAllocator<U>&) const { return true; }
+    template <typename U> bool operator!=(const LineAlignedAllocator<U>&) const { return false; }
+};
+using Picture = std::vector<uint32_t, LineAlignedAllocator<uint32_t>>;
 
 // The LCD panel. A flush hands the framebuffer's picture to the panel and
 // sleeps the caller until the panel's next refresh, when the picture appears;
@@ -29,7 +50,7 @@ class Panel {
     void refresh();
 
     uint64_t framesFlushed() const { return flushed_; }
-    const std::vector<uint32_t>& picture() const { return shown_; }
+    const Picture& picture() const { return shown_; }
 
   private:
     struct Waiter {
@@ -44,8 +65,8 @@ class Panel {
     Metronome refreshes_;
     uint64_t showAt_ = kNever;
     std::vector<Waiter> waiters_;
-    std::vector<uint32_t> pending_;
-    std::vector<uint32_t> shown_;
+    Picture pending_;
+    Picture shown_;
     uint64_t flushed_ = 0;
 };
 
