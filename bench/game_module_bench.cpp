@@ -6,9 +6,13 @@
 #include "module_size.h"
 #include "sim_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <map>
+#include <numeric>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -20,11 +24,6 @@ constexpr double kAudioRate = 44100;
 constexpr double kBufferFrames = 1024;
 constexpr uint64_t kReferenceRaw = 910'120;
 constexpr uint64_t kReferenceInMemory = 1'061'576;
-
-// Button changes whose effect the frames show: A on the splash starts the
-// game, UP moves the left paddle while the ball waits at the centre.
-constexpr double kPressA = 0.5;
-constexpr double kPressUp = 1.5;
 
 // 1234567 -> "1,234,567".
 std::string grouped(double value) {
@@ -44,18 +43,40 @@ std::string fixed(double value, int decimals) {
     return text;
 }
 
+// Button presses made while the screen stands still, so the first frame that
+// differs shows their effect: A on the splash, UP and DOWN while the ball
+// waits at the centre (at steps through the panel's refresh period), START
+// ending a pause, SELECT leaving a paused game for the splash.
+struct Probe {
+    double at;
+    const char* buttons;
+    const char* what;
+};
+
+// The opening: the game starts and the ball waits until about 3.5 s.
+constexpr double kOpeningEnds = 3.5;
+constexpr double kPause = 30.0, kUnpause = 31.0;
+constexpr double kPauseAgain = 55.5, kLeave = 56.5, kQuit = 57.5;
+
+std::vector<Probe> probes() {
+    std::vector<Probe> list = {{0.5, "A", "A on the splash"}};
+    for (int i = 0; i < 6; ++i)
+        list.push_back({1.2 + i * 0.3 + i * 0.0029, i % 2 ? "DOWN" : "UP", "UP or DOWN"});
+    list.push_back({kUnpause, "START", "START ending a pause"});
+    list.push_back({kLeave, "SELECT", "SELECT in a paused game"});
+    return list;
+}
+
 // A minute of play: a game started, paddles swept up and down by both
 // players (so the ball is met now and then), a pause, volume steps, back to
 // the splash and out.
 InputPlan minuteOfPlay() {
     InputPlan plan;
-    plan.press(kPressA, "A").press(kPressUp, "UP", 0.1);
-    double t = 3.0;
-    for (int cycle = 0; t < 56.0; ++cycle) {
-        if (cycle == 20) {
-            plan.press(t, "START", 0.1).press(t + 1.0, "START", 0.1);
-            t += 1.3;
-        }
+    for (const Probe& probe : probes())
+        if (probe.at < kOpeningEnds)
+            plan.press(probe.at, probe.buttons, 0.1);
+    double t = kOpeningEnds;
+    for (int cycle = 0; t < kPause - 1; ++cycle) {
         if (cycle == 10)
             plan.press(t, "L", 0.1).press(t + 0.3, "R", 0.1), t += 0.6;
         const double a = 0.3 + 0.1 * (cycle % 4), b = 0.3 + 0.1 * ((cycle + 2) % 4);
@@ -63,7 +84,15 @@ InputPlan minuteOfPlay() {
         plan.press(t + a + 0.1, "DOWN B", b);
         t += a + b + 0.25;
     }
-    return plan.press(57.0, "SELECT").press(58.0, "SELECT");
+    plan.press(kPause, "START").press(kUnpause, "START");
+    t = kUnpause + 0.5;
+    for (int cycle = 0; t < kPauseAgain - 1.5; ++cycle) {
+        const double a = 0.3 + 0.1 * (cycle % 3), b = 0.3 + 0.1 * ((cycle + 1) % 3);
+        plan.press(t, "UP B", a);
+        plan.press(t + a + 0.1, "DOWN X", b);
+        t += a + b + 0.25;
+    }
+    return plan.press(kPauseAgain, "START").press(kLeave, "SELECT").press(kQuit, "SELECT");
 }
 
 class Bench {
@@ -141,17 +170,23 @@ class Bench {
         if (auto splash = firstChangeAfter(frames, frames.front().micros + 1))
             std::cout << " (blank); to the splash: " << fixed(splash->micros / 1e3, 1) << " ms";
         std::cout << "\n";
-        const struct {
-            const char* what;
-            double at;
-        } presses[] = {{"A on the splash to the game screen", kPressA},
-                       {"UP to the paddle's first move", kPressUp}};
-        for (const auto& press : presses) {
-            const uint64_t at = static_cast<uint64_t>(press.at * 1e6);
-            const auto shown = firstChangeAfter(frames, at);
-            std::cout << "  " << press.what << ": "
-                      << (shown ? fixed((shown->micros - at) / 1e3, 1) + " ms virtual" : "never")
-                      << "\n";
+        // Each frame is flushed right after the game drew it; the panel
+        // shows it at its next refresh, up to 16.7 ms later.
+        std::map<std::string, std::vector<double>> latencies;
+        for (const Probe& probe : probes()) {
+            const uint64_t at = static_cast<uint64_t>(probe.at * 1e6);
+            if (const auto shown = firstChangeAfter(frames, at))
+                latencies[probe.what].push_back((shown->micros - at) / 1e3);
+        }
+        std::cout << "  a button's change to the first flushed frame showing its effect, ms virtual:\n";
+        for (const auto& [what, values] : latencies) {
+            const auto [low, high] = std::minmax_element(values.begin(), values.end());
+            const double mean = std::accumulate(values.begin(), values.end(), 0.0) / values.size();
+            std::cout << "    " << what << ": " << fixed(mean, 1);
+            if (values.size() > 1)
+                std::cout << " on average over " << values.size() << " presses (" << fixed(*low, 1)
+                          << " to " << fixed(*high, 1) << ")";
+            std::cout << "\n";
         }
     }
 
