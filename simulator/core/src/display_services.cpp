@@ -24,8 +24,15 @@ void DisplayServices::install(ServiceTable& t) {
         c.result(0);
     });
     t.provide("sys_judge_event", [this](ServiceCall& c) {
-        c.result(host_.keys(clock_.micros()).quit ? static_cast<uint32_t>(-1) : 0);
+        quit_.sample(host_.keys(clock_.micros()).quit);
+        c.result(quit_.take() ? static_cast<uint32_t>(-1) : 0);
     });
+}
+
+void DisplayServices::tick() {
+    // The current time, not the tick's: a service call may already have read
+    // the keys a little past the tick, and the host sees time move forward.
+    quit_.sample(host_.keys(clock_.micros()).quit);
 }
 
 } // namespace vandro::sim

@@ -102,6 +102,7 @@ void Machine::processDueEvents() {
             kernel_.tick();
             if (!host_.tick(clock_.toMicros(tick)))
                 control_.stop(Outcome::Stopped, "stopped by the user");
+            displayServices_.tick();
         } else if (first == refresh) {
             panel_.refresh();
         } else {

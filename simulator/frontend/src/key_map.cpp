@@ -62,8 +62,8 @@ const char* KeyMap::help() {
            "  Backspace or W             R\n"
            "  Return or keypad Enter     START\n"
            "  Escape or Right Shift      SELECT\n"
-           "  F12                        the system's quit request, while held\n"
-           "  closing the window         the system's quit request, from then on\n"
+           "  F12                        sends the system's quit request, once a press\n"
+           "  closing the window         sends the system's quit request, once\n"
            "Ctrl+Q, or closing the window a second time, stops the simulator.\n";
 }
 

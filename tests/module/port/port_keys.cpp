@@ -1,7 +1,7 @@
 // Reports SDL's key and quit events for the buttons an input script presses.
-// A first session runs until three quit events have come; a second one, with
-// VANDRO_IGNORE_OS_EVENTS set, polls for a second while the quit request is
-// still held.
+// A first session polls until 1.9 s, while the script makes the quit request
+// three times; a second one, with VANDRO_IGNORE_OS_EVENTS set, polls for a
+// second while the request is made once more.
 #include "SDL.h"
 #include "report.h"
 
@@ -24,14 +24,15 @@ static bool startVideo() {
     return true;
 }
 
-// One pass a frame, as a game's main loop.
-static int pollUntil(int quitsWanted, Uint32 untilMs) {
+// One pass a frame, as a game's main loop: drain the queue, then wait.
+static int pollUntil(Uint32 untilMs) {
     int quits = 0;
-    while (quits < quitsWanted && SDL_GetTicks() < untilMs) {
+    while (SDL_GetTicks() < untilMs) {
         SDL_Event event;
-        // Every poll pumps, and every pump queues another quit while the
-        // system asks: stop draining once enough have come.
-        while (quits < quitsWanted && SDL_PollEvent(&event)) {
+        // Every poll pumps: a system that answered every check while asking
+        // would keep the queue from running dry. The bound keeps that fault
+        // from hanging the run; its extra quit events show in the report.
+        for (int n = 0; n < 32 && SDL_PollEvent(&event); n++) {
             reportEvent(event);
             quits += event.type == SDL_QUIT;
         }
@@ -49,10 +50,7 @@ int main(int, char**) {
     char driver[16] = "";
     report("driver %s", SDL_VideoDriverName(driver, sizeof driver) ? driver : "none");
     SDL_EnableUNICODE(1);
-    if (pollUntil(3, 20000) != 3) {
-        report("missing quit events");
-        return 2;
-    }
+    pollUntil(1900);
     SDL_Quit();
 
     SDL_putenv(const_cast<char*>("VANDRO_IGNORE_OS_EVENTS="));
@@ -60,7 +58,7 @@ int main(int, char**) {
         return 1;
     }
     report("ignoring the system");
-    int quits = pollUntil(1, SDL_GetTicks() + 1000);
+    int quits = pollUntil(SDL_GetTicks() + 1000);
     report("quit events while ignoring: %d", quits);
     SDL_Quit();
     return 0;

@@ -38,11 +38,16 @@ uint64_t jsonNumber(const std::string& json, const std::string& key) {
     return std::stoull(json.substr(at + 1));
 }
 
-SimRun runModule(const std::string& name, const std::string& options) {
-    const std::string base = std::string(WORK_DIR) + "/" + name;
+// `name` names the run's files in the work folder, after the test's own name
+// since ctest runs tests side by side; a later --until in `options` replaces
+// the default limit.
+SimRun runImage(const std::string& image, const std::string& name, const std::string& options) {
+    const std::string base = std::string(WORK_DIR) + "/" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                             name;
     const std::string command = std::string(SIMULATOR) + " --headless --mute --until 120s " +
-                                "--report " + base + ".json " + options + " " + MODULE_DIR + "/" +
-                                name + ".app >" + base + ".log 2>&1";
+                                "--report " + base + ".json " + options + " " + image + " >" +
+                                base + ".log 2>&1";
     SimRun run;
     int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -55,6 +60,10 @@ SimRun runModule(const std::string& name, const std::string& options) {
     }
     run.virtualMicros = jsonNumber(readFile(base + ".json"), "virtual_time_us");
     return run;
+}
+
+SimRun runModule(const std::string& name, const std::string& options) {
+    return runImage(std::string(MODULE_DIR) + "/" + name + ".app", name, options);
 }
 
 // ---- ticks and delays ----
@@ -164,7 +173,7 @@ void expectKeyEvents(const SimRun& run) {
         "up sym 306 scancode 31 unicode 31",
         "down sym 0 scancode 0 unicode 0",
         "up sym 0 scancode 0 unicode 0",
-        "quit",
+        "quit", // one for each time the request is made, however long it is held
         "quit",
         "quit",
         "ignoring the system",
@@ -175,6 +184,22 @@ void expectKeyEvents(const SimRun& run) {
     };
     EXPECT_EQ(withoutTimes(run.lines, &firstMs), expected) << run.output;
     EXPECT_GE(firstMs, 250u) << "no key event during the start-up lock";
+
+    // Each quit comes while its own request is held, not late from an earlier one.
+    std::vector<unsigned long> quitMs;
+    for (const std::string& line : run.lines) {
+        unsigned long ms = 0;
+        char word[8] = "";
+        if (std::sscanf(line.c_str(), "%lu %7s", &ms, word) == 2 && std::string(word) == "quit") {
+            quitMs.push_back(ms);
+        }
+    }
+    const unsigned long requestMs[] = {1300, 1500, 1700};
+    ASSERT_EQ(quitMs.size(), std::size(requestMs)) << run.output;
+    for (size_t i = 0; i < quitMs.size(); i++) {
+        EXPECT_GE(quitMs[i], requestMs[i]) << run.output;
+        EXPECT_LT(quitMs[i], requestMs[i] + 100) << run.output;
+    }
 }
 
 TEST(PortModules, ButtonsBecomeKeyEventsAfterTheStartupLock) {
@@ -323,6 +348,45 @@ TEST(PortModules, ScreenshotsShowExactlyWhatWasDrawn) {
     ASSERT_EQ(second.w, 320);
     EXPECT_EQ(differences(second, composedFrame(splash, textW, textH, text), &where), 0)
         << "composed frame: " << where;
+}
+
+// ---- the game under the system's quit request ----
+
+// The game drops quit events, but drains its queue with every step, and every
+// poll asks the system again: a request held on, as a closed window holds it,
+// must not keep that loop busy. A pressed meanwhile must still start a game.
+TEST(PortModules, TheGamePlaysOnAfterAHeldQuitRequest) {
+    if (!std::ifstream(GAME_MODULE)) {
+        GTEST_SKIP() << "the game module was not built: " << GAME_MODULE;
+    }
+    struct Shots {
+        Image splash, game;
+    };
+    auto play = [](const std::string& name, const std::string& script) {
+        const std::string base = std::string(WORK_DIR) + "/" + name;
+        std::ofstream(base + ".script") << script;
+        SimRun run =
+            runImage(GAME_MODULE, name,
+                     "--until 3200ms --input " + base + ".script --screenshot 1800ms:" + base +
+                         "-splash.png --screenshot 3s:" + base + "-game.png");
+        EXPECT_EQ(run.status, 69) << name << ": the game runs until the time limit\n" << run.output;
+        return Shots{readPng(base + "-splash.png"), readPng(base + "-game.png")};
+    };
+    const Shots asked = play("game_quit", "500ms QUIT\n2s QUIT A\n2200ms QUIT\n");
+    const Shots calm = play("game_calm", "2s A\n2200ms -\n");
+    ASSERT_EQ(calm.splash.w, 320);
+    ASSERT_EQ(calm.game.w, 320);
+    ASSERT_EQ(asked.splash.w, 320);
+    ASSERT_EQ(asked.game.w, 320);
+
+    std::string where;
+    EXPECT_EQ(differences(asked.splash, calm.splash, &where), 0) << "splash: " << where;
+    const int pixels = 320 * 240;
+    EXPECT_GT(differences(calm.game, calm.splash, &where), pixels / 4)
+        << "A starts a game without any request";
+    // The ball starts from a place that the time picks; all else is the same.
+    EXPECT_LT(differences(asked.game, calm.game, &where), pixels / 100)
+        << "the game screen after the request: " << where;
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 
 using namespace vandro::sim;
 using simtest::ProgramFolder;
@@ -138,6 +140,54 @@ TEST(Programs, KeysAndTheQuitRequestFollowTheHost) {
     };
     for (const char* line : expected)
         EXPECT_TRUE(contains(run.log, line)) << line << run.log;
+}
+
+// display.app checks for the quit request at ticks 5, 15, ... 105 (every
+// 100 ms from 50 ms on) and prints the ticks of the checks that answered it.
+TEST(Programs, TheQuitRequestIsReportedOncePerPress) {
+    ProgramFolder folder;
+    INSTALL_OR_SKIP(folder, "display", "display.app");
+    constexpr uint64_t kForever = ~uint64_t{0};
+    struct Press {
+        uint64_t from, until; // virtual microseconds
+    };
+    struct Case {
+        const char* name;
+        std::vector<Press> presses;
+        std::vector<unsigned> reportedAt; // ticks
+    };
+    const Case cases[] = {
+        {"held from before the first check", {{0, kForever}}, {5}},
+        {"held from 500 ms on", {{500'000, kForever}}, {55}},
+        {"let go and made again", {{120'000, 380'000}, {600'000, kForever}}, {15, 65}},
+        {"made and let go between two checks", {{520'000, 540'000}}, {55}},
+        {"made twice between two checks", {{210'000, 225'000}, {230'000, 245'000}}, {25}},
+        {"let go at a check, made again before the next",
+         {{0, 150'000}, {160'000, 190'000}},
+         {5, 25}},
+    };
+    for (const Case& c : cases) {
+        RecordingHost host;
+        host.keysAt = [&c](uint64_t us) {
+            KeyState k;
+            for (const Press& p : c.presses)
+                k.quit = k.quit || (us >= p.from && us < p.until);
+            return k;
+        };
+        const auto run = runProgram(folder, "display.app", host);
+        std::vector<unsigned> reported;
+        std::istringstream lines(run.log);
+        for (std::string line; std::getline(lines, line);) {
+            unsigned tick = 0;
+            unsigned status = 0, pressed = 0, released = 0;
+            int quit = 0;
+            if (std::sscanf(line.c_str(), "keys %u %x %x %x %d", &tick, &status, &pressed,
+                            &released, &quit) == 5 &&
+                quit)
+                reported.push_back(tick);
+        }
+        EXPECT_EQ(reported, c.reportedAt) << c.name << "\n" << run.log;
+    }
 }
 
 TEST(Programs, WaveOutPlaysAtItsRateAndCountsTheGap) {

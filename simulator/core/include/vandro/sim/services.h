@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <utility>
 
 namespace vandro::sim {
 
@@ -52,17 +53,38 @@ class TextServices {
     void install(ServiceTable& table);
 };
 
+// The system's request to leave as a firmware reports it: an event, not a
+// level. A module that drains its events until none is left would not get
+// out of that loop for as long as a held request answered every check.
+class QuitRequest {
+  public:
+    void sample(bool asked) {
+        pending_ = pending_ || (asked && !asked_);
+        asked_ = asked;
+    }
+    // True once per press: the press stays pending until a check takes it.
+    bool take() { return std::exchange(pending_, false); }
+
+  private:
+    bool asked_ = false;
+    bool pending_ = false;
+};
+
 class DisplayServices {
   public:
     DisplayServices(Panel& panel, HostIo& host, VirtualClock& clock)
         : panel_(panel), host_(host), clock_(clock) {}
     void install(ServiceTable& table);
+    // At every kernel tick, as a firmware's tick interrupt scans its inputs:
+    // a request made and let go between two checks is not lost.
+    void tick();
 
   private:
     Panel& panel_;
     HostIo& host_;
     VirtualClock& clock_;
     uint32_t lastStatus_ = 0;
+    QuitRequest quit_;
 };
 
 class AudioServices {

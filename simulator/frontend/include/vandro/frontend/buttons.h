@@ -33,7 +33,8 @@ std::optional<unsigned> keyBit(std::string_view name);
 std::string describeButtons(uint32_t status);
 
 // What the guest sees of the keys at one moment: the key-status word and
-// whether the system is asking the module to quit (sys_judge_event < 0).
+// whether the system's quit request is held (sys_judge_event answers
+// negative once for each time it is made).
 struct InputState {
     uint32_t status = 0;
     bool quit = false;

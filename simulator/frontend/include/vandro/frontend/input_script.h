@@ -18,7 +18,8 @@ namespace vandro::frontend {
 // Each line says: from TIME on, exactly these buttons are held. BUTTON is one
 // of A B X Y L R START SELECT UP DOWN LEFT RIGHT (any case), BITn for bit n of
 // the key-status word (0 to 31, for keys that are no button), or QUIT for the
-// system's request to leave the module, which is held like a button. A line
+// system's request to leave the module, held like a button: the module hears
+// of it once each time it goes from released to held. A line
 // with no buttons, or with "-", releases everything. TIME is virtual time
 // since start-up: 1.5s, 250ms, 16667us, or a plain number of milliseconds.
 // Times must increase from line to line. Before the first line nothing is held.

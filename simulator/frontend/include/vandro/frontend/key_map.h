@@ -11,7 +11,7 @@ namespace vandro::frontend {
 
 // The keyboard as the console's pad. Several keys may stand for one button;
 // the button is held while any of them is. F12 holds the system's quit
-// request the same way.
+// request the same way; the module hears of it once per press.
 class KeyMap {
   public:
     KeyMap();

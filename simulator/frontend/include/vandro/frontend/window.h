@@ -20,8 +20,8 @@ struct WindowOptions {
 
 // The simulator's window: shows the panel scaled up and reads the keyboard
 // as the console's pad (see KeyMap::help). Closing the window, like F12,
-// sends the system's quit request to the module; closing it again, or
-// Ctrl+Q, asks the simulator itself to stop.
+// sends the system's quit request to the module, which hears of it once;
+// closing it again, or Ctrl+Q, asks the simulator itself to stop.
 class Window {
   public:
     static constexpr int kPanelWidth = 320;
