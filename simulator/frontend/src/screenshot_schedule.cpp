@@ -8,19 +8,19 @@
 
 namespace vandro::frontend {
 
-void ScreenshotSchedule::add(std::string_view spec) {
-    const size_t colon = spec.find(':');
-    if (colon == std::string_view::npos || colon == 0 || colon + 1 == spec.size()) {
-        throw Error("bad screenshot request '" + std::string(spec) +
+void ScreenshotSchedule::add(std::string_view text) {
+    const size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon == 0 || colon + 1 == text.size()) {
+        throw Error("bad screenshot request '" + std::string(text) +
                     "': expected TIME:FILE.png, e.g. 2.5s:title.png");
     }
     uint64_t time = 0;
     try {
-        time = parseTime(spec.substr(0, colon));
+        time = parseTime(text.substr(0, colon));
     } catch (const Error& e) {
-        throw Error("bad screenshot request '" + std::string(spec) + "': " + e.what());
+        throw Error("bad screenshot request '" + std::string(text) + "': " + e.what());
     }
-    ScreenshotRequest request{time, std::string(spec.substr(colon + 1))};
+    ScreenshotRequest request{time, std::string(text.substr(colon + 1))};
     auto later =
         std::upper_bound(pending_.begin(), pending_.end(), time,
                          [](uint64_t t, const ScreenshotRequest& r) { return t < r.time; });

@@ -17,8 +17,8 @@ struct ScreenshotRequest {
 class ScreenshotSchedule {
   public:
     // Parses "TIME:FILE" (TIME as in time_text.h; FILE is everything after the
-    // first colon). Throws Error quoting the spec.
-    void add(std::string_view spec);
+    // first colon). Throws Error quoting the request.
+    void add(std::string_view text);
 
     // Removes and returns the requests due at `now`, earliest first (in the
     // order given when times are equal).
