@@ -1,35 +1,13 @@
 #include "sim_run.h"
 
-#include <sys/wait.h>
+#include <sim_support/process.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace game_e2e {
 
 namespace {
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Single quotes for the shell; the paths are our own build folders.
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'')
-            out += "'\\''";
-        else
-            out += c;
-    }
-    return out + "'";
-}
 
 std::string microsText(double seconds) {
     return std::to_string(static_cast<long>(seconds * 1e6 + 0.5)) + "us";
@@ -87,24 +65,28 @@ SimRun& SimRun::input(const InputPlan& plan) {
 }
 
 SimRun& SimRun::until(double seconds) {
-    return option("--until " + microsText(seconds));
+    return option("--until", microsText(seconds));
 }
 
 SimRun& SimRun::screenshot(double seconds, const std::string& name) {
-    return option("--screenshot " + quoted(microsText(seconds) + ":" + (workDir_ / name).string()));
+    return option("--screenshot", microsText(seconds) + ":" + (workDir_ / name).string());
 }
 
 SimRun& SimRun::wav(const std::string& name) {
-    return option("--wav " + quoted((workDir_ / name).string()));
+    return option("--wav", (workDir_ / name).string());
 }
 
 SimRun& SimRun::frameLog(const std::string& name) {
-    return option("--frame-log " + quoted((workDir_ / name).string()));
+    return option("--frame-log", (workDir_ / name).string());
 }
 
 SimRun& SimRun::option(const std::string& text) {
     args_.push_back(text);
     return *this;
+}
+
+SimRun& SimRun::option(const std::string& name, const std::string& value) {
+    return option(name).option(value);
 }
 
 SimResult SimRun::run(const fs::path& module) const {
@@ -113,24 +95,21 @@ SimResult SimRun::run(const fs::path& module) const {
     fs::create_directories(workDir_);
     for (const fs::directory_entry& entry : fs::directory_iterator(workDir_))
         fs::remove_all(entry.path());
-    std::string command = quoted(simulator_.string()) + " --headless";
+    sim_support::Process sim(simulator_);
+    sim.arg("--headless").mergeErrors();
     if (!script_.empty()) {
         const fs::path script = workDir_ / "input.script";
         std::ofstream(script) << script_;
-        command += " --input " + quoted(script.string());
+        sim.args({"--input", script.string()});
     }
     const fs::path report = workDir_ / "report.json";
-    const fs::path log = workDir_ / "sim.log";
-    command += " --report " + quoted(report.string());
-    for (const std::string& arg : args_)
-        command += " " + arg;
-    command += " " + quoted(module.string()) + " >" + quoted(log.string()) + " 2>&1";
+    sim.args({"--report", report.string()}).args(args_).arg(module.string());
+    const sim_support::Outcome outcome = sim.run();
 
     SimResult result;
-    const int raw = std::system(command.c_str());
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    result.report = RunReport::load(report);
-    result.log = readAll(log);
+    result.status = outcome.status;
+    result.report = sim_support::Report::load(report);
+    result.log = outcome.out;
     result.dir = workDir_;
     return result;
 }

@@ -3,7 +3,7 @@
 // files of its captures.
 #pragma once
 
-#include "run_report.h"
+#include <sim_support/report.h>
 
 #include <filesystem>
 #include <string>
@@ -49,7 +49,7 @@ class InputPlan {
 
 struct SimResult {
     int status = -1; // vandro-sim's exit status
-    RunReport report;
+    sim_support::Report report;
     std::string log; // standard output and error of the simulator
     fs::path dir;    // where the captures were written
 
@@ -66,11 +66,13 @@ class SimRun {
     SimRun& screenshot(double seconds, const std::string& name);
     SimRun& wav(const std::string& name = "sound.wav");
     SimRun& frameLog(const std::string& name = "frames.log");
-    SimRun& option(const std::string& text); // passed on as is
+    SimRun& option(const std::string& text); // one argument, passed on as is
 
     SimResult run(const fs::path& module) const;
 
   private:
+    SimRun& option(const std::string& name, const std::string& value);
+
     fs::path simulator_;
     fs::path workDir_;
     std::vector<std::string> args_;
