@@ -2,6 +2,9 @@
 // they report on the debug line and what the panel showed.
 #include <gtest/gtest.h>
 
+#include <sim_support/process.h>
+#include <sim_support/report.h>
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <png.h>
@@ -22,47 +25,35 @@ struct SimRun {
     uint64_t virtualMicros = 0;
 };
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-uint64_t jsonNumber(const std::string& json, const std::string& key) {
-    size_t at = json.find("\"" + key + "\"");
-    if (at == std::string::npos) {
-        return 0;
-    }
-    at = json.find(':', at);
-    return std::stoull(json.substr(at + 1));
-}
-
 // `name` names the run's files in the work folder, after the test's own name
 // since ctest runs tests side by side; a later --until in `options` replaces
 // the default limit.
-SimRun runImage(const std::string& image, const std::string& name, const std::string& options) {
+SimRun runImage(const std::string& image, const std::string& name,
+                const std::vector<std::string>& options) {
     const std::string base = std::string(WORK_DIR) + "/" +
                              ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
                              name;
-    const std::string command = std::string(SIMULATOR) + " --headless --mute --until 120s " +
-                                "--report " + base + ".json " + options + " " + image + " >" +
-                                base + ".log 2>&1";
+    sim_support::Process sim(SIMULATOR);
+    sim.args({"--headless", "--mute", "--until", "120s", "--report", base + ".json"})
+        .args(options)
+        .arg(image)
+        .mergeErrors();
+    const sim_support::Outcome outcome = sim.run();
     SimRun run;
-    int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.output = readFile(base + ".log");
+    run.status = outcome.status;
+    run.output = outcome.out;
     std::istringstream lines(run.output);
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("port: ", 0) == 0) {
             run.lines.push_back(line.substr(6));
         }
     }
-    run.virtualMicros = jsonNumber(readFile(base + ".json"), "virtual_time_us");
+    run.virtualMicros = static_cast<uint64_t>(
+        sim_support::Report::load(base + ".json").number("virtual_time_us").value_or(0));
     return run;
 }
 
-SimRun runModule(const std::string& name, const std::string& options) {
+SimRun runModule(const std::string& name, const std::vector<std::string>& options = {}) {
     return runImage(std::string(MODULE_DIR) + "/" + name + ".app", name, options);
 }
 
@@ -97,7 +88,7 @@ uint64_t tickMs(uint64_t ticks) {
 }
 
 TEST(PortModules, DelaysSleepWholeKernelTicksAndTicksFollowVirtualTime) {
-    SimRun run = runModule("port_ticks", "");
+    SimRun run = runModule("port_ticks");
     ASSERT_EQ(run.status, 0) << run.output;
     TickRun t = parseTicks(run);
     EXPECT_EQ(t.startMs, 0u) << "SDL_GetTicks right after SDL_Init";
@@ -129,7 +120,7 @@ TEST(PortModules, DelaysSleepWholeKernelTicksAndTicksFollowVirtualTime) {
 
 TEST(PortModules, TicksSaturateInsteadOfWrappingLateInTheKernelsCount) {
     // 429,067,662 ticks are 2^32 ms: the millisecond count stops there.
-    SimRun run = runModule("port_ticks", "--tick-start 429067000");
+    SimRun run = runModule("port_ticks", {"--tick-start", "429067000"});
     ASSERT_EQ(run.status, 0) << run.output;
     TickRun t = parseTicks(run);
     ASSERT_GE(t.startTick, 429067000u);
@@ -203,13 +194,13 @@ void expectKeyEvents(const SimRun& run) {
 }
 
 TEST(PortModules, ButtonsBecomeKeyEventsAfterTheStartupLock) {
-    expectKeyEvents(runModule("port_keys", std::string("--input ") + SCRIPT_DIR + "/keys.script"));
+    expectKeyEvents(runModule("port_keys", {"--input", SCRIPT_DIR "/keys.script"}));
 }
 
 TEST(PortModules, TheStartupLockRunsOutAcrossTheClocksWrap) {
     // clock() wraps 167 ms after this start, while input is locked.
-    expectKeyEvents(runModule("port_keys", std::string("--tick-start 429480 --input ") +
-                                               SCRIPT_DIR + "/keys.script"));
+    expectKeyEvents(
+        runModule("port_keys", {"--tick-start", "429480", "--input", SCRIPT_DIR "/keys.script"}));
 }
 
 // ---- drawing ----
@@ -324,8 +315,8 @@ TEST(PortModules, ScreenshotsShowExactlyWhatWasDrawn) {
         GTEST_SKIP() << "port_draw.app was not built";
     }
     const std::string shots = std::string(WORK_DIR) + "/port_draw";
-    SimRun run = runModule("port_draw", "--screenshot 3s:" + shots + "-splash.png" +
-                                            " --screenshot 5s:" + shots + "-composed.png");
+    SimRun run = runModule("port_draw", {"--screenshot", "3s:" + shots + "-splash.png",
+                                         "--screenshot", "5s:" + shots + "-composed.png"});
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_FALSE(run.lines.empty());
     // Asked for a hardware, double-buffered screen: a software one it is. SDL
@@ -365,10 +356,10 @@ TEST(PortModules, TheGamePlaysOnAfterAHeldQuitRequest) {
     auto play = [](const std::string& name, const std::string& script) {
         const std::string base = std::string(WORK_DIR) + "/" + name;
         std::ofstream(base + ".script") << script;
-        SimRun run =
-            runImage(GAME_MODULE, name,
-                     "--until 3200ms --input " + base + ".script --screenshot 1800ms:" + base +
-                         "-splash.png --screenshot 3s:" + base + "-game.png");
+        SimRun run = runImage(GAME_MODULE, name,
+                              {"--until", "3200ms", "--input", base + ".script", "--screenshot",
+                               "1800ms:" + base + "-splash.png", "--screenshot",
+                               "3s:" + base + "-game.png"});
         EXPECT_EQ(run.status, 69) << name << ": the game runs until the time limit\n" << run.output;
         return Shots{readPng(base + "-splash.png"), readPng(base + "-game.png")};
     };
