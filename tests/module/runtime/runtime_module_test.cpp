@@ -2,8 +2,10 @@
 // reported on the serial line and what the simulator found at their end.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
+#include <sim_support/files.h>
+#include <sim_support/process.h>
+#include <sim_support/report.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,33 +16,20 @@ struct SimRun {
     int status = -1;
     std::vector<std::string> lines; // the module's reports, without "runtime: "
     std::string output;
-    std::string report;
+    sim_support::Report report;
+    std::string reportText; // as written, for failure messages
 };
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-long jsonNumber(const std::string& json, const std::string& key) {
-    size_t at = json.find("\"" + key + "\"");
-    if (at == std::string::npos)
-        return -1;
-    return std::stol(json.substr(json.find(':', at) + 1));
-}
-
 SimRun runModule(const std::string& name, const std::string& module) {
-    const std::string base = std::string(WORK_DIR) + "/" + name;
-    const std::string command = std::string(SIMULATOR) +
-                                " --headless --mute --until 60s --report " + base + ".json " +
-                                module + " >" + base + ".log 2>&1";
+    const std::string report = std::string(WORK_DIR) + "/" + name + ".json";
+    sim_support::Process sim(SIMULATOR);
+    sim.args({"--headless", "--mute", "--until", "60s", "--report", report, module}).mergeErrors();
+    const sim_support::Outcome outcome = sim.run();
     SimRun run;
-    int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.output = readFile(base + ".log");
-    run.report = readFile(base + ".json");
+    run.status = outcome.status;
+    run.output = outcome.out;
+    run.reportText = sim_support::readFile(report);
+    run.report = sim_support::Report::load(report);
     std::istringstream lines(run.output);
     for (std::string line; std::getline(lines, line);)
         if (line.rfind("runtime: ", 0) == 0)
@@ -56,7 +45,7 @@ const SimRun& checkRun() {
 TEST(RuntimeModuleTest, TheSmallestModuleReturnsMainsResult) {
     SimRun run = runModule("hello", HELLO_MODULE);
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(jsonNumber(run.report, "heap_blocks_held"), 0) << run.report;
+    EXPECT_EQ(run.report.integer("heap_blocks_held"), 0) << run.reportText;
 }
 
 TEST(RuntimeModuleTest, EveryCheckPasses) {
@@ -77,7 +66,7 @@ TEST(RuntimeModuleTest, EveryCheckPasses) {
 TEST(RuntimeModuleTest, ExitRunsDestructorsThenHandlersLastFirst) {
     const SimRun& run = checkRun();
     EXPECT_EQ(run.status, 7) << run.output;
-    EXPECT_EQ(jsonNumber(run.report, "result"), 7);
+    EXPECT_EQ(run.report.integer("result"), 7);
     std::vector<std::string> tail;
     bool after = false;
     for (const std::string& line : run.lines) {
@@ -90,7 +79,7 @@ TEST(RuntimeModuleTest, ExitRunsDestructorsThenHandlersLastFirst) {
 
 TEST(RuntimeModuleTest, NothingIsLeftOnTheFirmwareHeapOrPrinted) {
     const SimRun& run = checkRun();
-    EXPECT_EQ(jsonNumber(run.report, "heap_blocks_held"), 0) << run.report;
+    EXPECT_EQ(run.report.integer("heap_blocks_held"), 0) << run.reportText;
     EXPECT_EQ(run.output.find("nowhere"), std::string::npos)
         << "printf reached the firmware's console";
 }
