@@ -1,33 +1,26 @@
 // Runs the audio test modules headless in vandro-sim and checks what they
 // leave behind: their result (the number of failed checks inside), the tasks
 // still alive, the underruns, and the sound the wave-out device played.
-#include <sys/wait.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <regex>
-#include <sstream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sim_support/files.h>
+#include <sim_support/process.h>
+#include <sim_support/report.h>
 
 namespace {
 
 struct ModuleRun {
     int status = -1;
-    std::string report;
-    std::string output; // what the module wrote to the serial line
+    sim_support::Report report;
+    std::string reportText; // as written, for failure messages
+    std::string output;     // what the module wrote to the serial line
     std::vector<int16_t> samples;
     int channels = 0;
 };
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 uint32_t le32(const std::string& s, size_t at) {
     uint32_t v = 0;
@@ -63,28 +56,27 @@ void readWav(const std::string& bytes, ModuleRun& run) {
 ModuleRun runModule(const std::string& name) {
     const std::string base = std::string(AUDIO_TEST_OUT) + "/" + name;
     const std::string module = std::string(AUDIO_MODULES_DIR) + "/" + name + ".app";
-    const std::string command = std::string("'") + VANDRO_SIM + "' --headless --until 120s" +
-                                " --report '" + base + ".json' --wav '" + base + ".wav' '" +
-                                module + "' 2>'" + base + ".log'";
     std::remove((base + ".json").c_str());
     std::remove((base + ".wav").c_str());
+    sim_support::Process sim(VANDRO_SIM);
+    sim.args({"--headless", "--until", "120s", "--report", base + ".json", "--wav", base + ".wav",
+              module});
+    const sim_support::Outcome outcome = sim.run();
     ModuleRun run;
-    int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.report = readFile(base + ".json");
-    run.output = readFile(base + ".log");
-    readWav(readFile(base + ".wav"), run);
+    run.status = outcome.status;
+    run.reportText = sim_support::readFile(base + ".json");
+    run.report = sim_support::Report::load(base + ".json");
+    run.output = outcome.err;
+    readWav(sim_support::readFile(base + ".wav"), run);
     return run;
 }
 
 long long reportNumber(const ModuleRun& run, const std::string& key) {
-    std::smatch m;
-    std::regex pattern("\"" + key + "\"\\s*:\\s*(-?[0-9]+)");
-    if (!std::regex_search(run.report, m, pattern)) {
-        ADD_FAILURE() << "no " << key << " in the report: " << run.report;
+    if (!run.report.number(key)) {
+        ADD_FAILURE() << "no " << key << " in the report: " << run.reportText;
         return -1;
     }
-    return std::stoll(m[1]);
+    return run.report.integer(key);
 }
 
 // A module's run passed its own checks and left no engine task behind.
