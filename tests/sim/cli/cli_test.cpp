@@ -1,45 +1,40 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include <sim_support/files.h>
+#include <sim_support/process.h>
+
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using Args = std::vector<std::string>;
 
 struct Result {
     int status;
     std::string output; // standard output and error together
 };
 
-std::string quoted(const std::string& s) {
-    return "'" + s + "'";
+Result simulate(const Args& arguments) {
+    const sim_support::Outcome outcome =
+        sim_support::Process(VANDRO_SIM).args(arguments).mergeErrors().run();
+    return {outcome.status, outcome.out};
 }
 
-Result simulate(const std::string& arguments) {
-    const std::string command = std::string(VANDRO_SIM) + " " + arguments + " 2>&1";
-    Result r{-1, {}};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return r;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        r.output.append(buffer, n);
-    const int status = pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+// The options of a table row, written as one line for the failure messages.
+Args words(const std::string& line) {
+    std::istringstream in(line);
+    Args out;
+    for (std::string word; in >> word;)
+        out.push_back(word);
+    return out;
 }
 
 class Cli : public ::testing::Test {
@@ -59,9 +54,9 @@ class Cli : public ::testing::Test {
         if (!fs::exists(image))
             return {};
         fs::copy_file(image, dir_ / name);
-        return quoted((dir_ / name).string());
+        return (dir_ / name).string();
     }
-    std::string file(const std::string& name) const { return quoted((dir_ / name).string()); }
+    std::string file(const std::string& name) const { return (dir_ / name).string(); }
 
     fs::path dir_;
 };
@@ -96,7 +91,10 @@ TEST_F(Cli, ExitStatusesTellHowTheRunEnded) {
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         PROGRAM_OR_SKIP(module, c.program, c.name);
-        const Result r = simulate(std::string("--headless ") + c.options + " " + module);
+        Args args = words(c.options);
+        args.insert(args.begin(), "--headless");
+        args.push_back(module);
+        const Result r = simulate(args);
         EXPECT_EQ(r.status, c.status) << c.name << " " << c.options << "\n" << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.name << "\n" << r.output;
     }
@@ -104,17 +102,17 @@ TEST_F(Cli, ExitStatusesTellHowTheRunEnded) {
 
 TEST_F(Cli, ImagesThatCannotBeRunHaveTheirOwnStatuses) {
     std::ofstream(dir_ / "junk.app") << "not a module";
-    Result r = simulate("--headless " + file("junk.app"));
+    Result r = simulate({"--headless", file("junk.app")});
     EXPECT_EQ(r.status, 65) << r.output;
     EXPECT_NE(r.output.find("bad module image"), std::string::npos) << r.output;
-    r = simulate("--headless " + file("missing.app"));
+    r = simulate({"--headless", file("missing.app")});
     EXPECT_EQ(r.status, 66) << r.output;
-    r = simulate("");
+    r = simulate({});
     EXPECT_EQ(r.status, 64) << r.output;
 }
 
 TEST_F(Cli, HelpListsTheStatusesAndTheKeys) {
-    const Result r = simulate("--help");
+    const Result r = simulate({"--help"});
     EXPECT_EQ(r.status, 0);
     for (const char* part : {"Usage: vandro-sim", "Exit status", "69", "Keys in the window",
                              "Input scripts", "--screenshot", "--report"})
@@ -125,26 +123,26 @@ TEST_F(Cli, CapturesAndReportOfAHeadlessRun) {
     PROGRAM_OR_SKIP(module, "display", "display.app");
     std::ofstream(dir_ / "keys.txt") << "100ms A\n300ms START\n500ms START QUIT\n";
     const Result r = simulate(
-        "--headless --input " + file("keys.txt") + " --screenshot 10ms:" + file("black.png") +
-        " --screenshot 20ms:" + file("one.png") + " --screenshot 40ms:" + file("two.png") +
-        " --frame-log " + file("frames.txt") + " --report " + file("report.json") + " " + module);
+        {"--headless", "--input", file("keys.txt"), "--screenshot", "10ms:" + file("black.png"),
+         "--screenshot", "20ms:" + file("one.png"), "--screenshot", "40ms:" + file("two.png"),
+         "--frame-log", file("frames.txt"), "--report", file("report.json"), module});
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("keys 15 80000000 80000000 00000000 0"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("keys 55 00000080 00000000 00000000 1"), std::string::npos) << r.output;
 
     for (const char* png : {"black.png", "one.png", "two.png"})
         EXPECT_GT(fs::file_size(dir_ / png), 0u) << png;
-    EXPECT_NE(readText(dir_ / "one.png"), readText(dir_ / "two.png"));
-    EXPECT_NE(readText(dir_ / "black.png"), readText(dir_ / "one.png"));
+    EXPECT_NE(sim_support::readFile(dir_ / "one.png"), sim_support::readFile(dir_ / "two.png"));
+    EXPECT_NE(sim_support::readFile(dir_ / "black.png"), sim_support::readFile(dir_ / "one.png"));
 
-    std::istringstream log(readText(dir_ / "frames.txt"));
+    std::istringstream log(sim_support::readFile(dir_ / "frames.txt"));
     std::string line;
     int frames = 0;
     while (std::getline(log, line))
         frames += !line.empty() && line[0] != '#';
     EXPECT_EQ(frames, 3);
 
-    const std::string report = readText(dir_ / "report.json");
+    const std::string report = sim_support::readFile(dir_ / "report.json");
     for (const char* part : {"\"result\": 0", "\"frames_flushed\": 3", "\"tasks_alive\": 0",
                              "\"heap_blocks_held\": 0", "\"instructions_per_second\""})
         EXPECT_NE(report.find(part), std::string::npos) << part << "\n" << report;
@@ -152,23 +150,23 @@ TEST_F(Cli, CapturesAndReportOfAHeadlessRun) {
 
 TEST_F(Cli, TheSameRunGivesTheSameFrames) {
     PROGRAM_OR_SKIP(module, "display", "display.app");
-    ASSERT_EQ(simulate("--headless --frame-log " + file("a.txt") + " " + module).status, 0);
-    ASSERT_EQ(simulate("--headless --frame-log " + file("b.txt") + " " + module).status, 0);
-    EXPECT_EQ(readText(dir_ / "a.txt"), readText(dir_ / "b.txt"));
+    ASSERT_EQ(simulate({"--headless", "--frame-log", file("a.txt"), module}).status, 0);
+    ASSERT_EQ(simulate({"--headless", "--frame-log", file("b.txt"), module}).status, 0);
+    EXPECT_EQ(sim_support::readFile(dir_ / "a.txt"), sim_support::readFile(dir_ / "b.txt"));
 }
 
 TEST_F(Cli, SoundGoesToTheWavFile) {
     PROGRAM_OR_SKIP(module, "sound", "sound.app");
-    const Result r = simulate("--headless --wav " + file("out.wav") + " --report " +
-                              file("report.json") + " " + module);
+    const Result r =
+        simulate({"--headless", "--wav", file("out.wav"), "--report", file("report.json"), module});
     ASSERT_EQ(r.status, 0) << r.output;
-    const std::string wav = readText(dir_ / "out.wav");
+    const std::string wav = sim_support::readFile(dir_ / "out.wav");
     ASSERT_GE(wav.size(), 44u);
     EXPECT_EQ(wav.substr(0, 4), "RIFF");
     const size_t frames = (wav.size() - 44) / 4; // 16-bit stereo
     EXPECT_GE(frames, 6399u);
     EXPECT_LE(frames, 6400u);
-    const std::string report = readText(dir_ / "report.json");
+    const std::string report = sim_support::readFile(dir_ / "report.json");
     EXPECT_NE(report.find("\"audio_buffers_played\": 5"), std::string::npos) << report;
     EXPECT_NE(report.find("\"audio_underruns\": 1"), std::string::npos) << report;
 }
@@ -176,6 +174,6 @@ TEST_F(Cli, SoundGoesToTheWavFile) {
 TEST_F(Cli, ABadInputScriptIsAUsageError) {
     PROGRAM_OR_SKIP(module, "display", "display.app");
     std::ofstream(dir_ / "bad.txt") << "100ms NOSUCHBUTTON\n";
-    const Result r = simulate("--headless --input " + file("bad.txt") + " " + module);
+    const Result r = simulate({"--headless", "--input", file("bad.txt"), module});
     EXPECT_EQ(r.status, 64) << r.output;
 }
