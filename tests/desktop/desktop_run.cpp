@@ -1,15 +1,11 @@
 #include "desktop_run.h"
 
-#include <signal.h>
+#include <sim_support/process.h>
+
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
-#include <thread>
 #include <vector>
-
-extern char** environ;
 
 TempFolder::TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tromble-desktop-XXXXXX");
@@ -51,20 +47,6 @@ DesktopRun& DesktopRun::workingFolder(std::filesystem::path folder) {
 
 namespace {
 
-std::vector<std::string> childEnvironment(const std::map<std::string, std::string>& extra) {
-    std::vector<std::string> entries;
-    for (char** e = environ; *e != nullptr; e++) {
-        std::string entry = *e;
-        if (extra.count(entry.substr(0, entry.find('='))) == 0) {
-            entries.push_back(entry);
-        }
-    }
-    for (const auto& [name, value] : extra) {
-        entries.push_back(name + "=" + value);
-    }
-    return entries;
-}
-
 long readFrames(const std::filesystem::path& report) {
     std::ifstream in(report);
     std::string word;
@@ -73,50 +55,23 @@ long readFrames(const std::filesystem::path& report) {
     return word == "frames" ? frames : -1;
 }
 
-// Polls, so a game that never ends is killed at the limit instead of hanging.
-bool waitFor(pid_t child, std::chrono::seconds limit, int* status) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (waitpid(child, status, WNOHANG) == child) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(child, SIGKILL);
-    waitpid(child, status, 0);
-    return false;
-}
-
 } // namespace
 
 RunResult DesktopRun::run(std::chrono::seconds limit) {
     TempFolder scratch;
     std::filesystem::path report = scratch.path() / "report";
     environment_["TROMBLE_TEST_REPORT"] = report.string();
-    std::vector<std::string> entries = childEnvironment(environment_);
-    std::vector<char*> envp;
-    for (std::string& entry : entries) {
-        envp.push_back(entry.data());
+    sim_support::Process game(executable_);
+    game.workDir(folder_).timeout(std::chrono::duration<double>(limit).count());
+    for (const auto& [name, value] : environment_) {
+        game.env(name, value);
     }
-    envp.push_back(nullptr);
-    std::string program = executable_.string();
-    char* argv[] = {program.data(), nullptr};
+    const sim_support::Outcome outcome = game.run();
 
     RunResult result;
-    pid_t child = fork();
-    if (child < 0) {
-        return result;
-    }
-    if (child == 0) {
-        if (chdir(folder_.c_str()) == 0) {
-            execve(program.c_str(), argv, envp.data());
-        }
-        _exit(127);
-    }
-    int status = 0;
-    if (waitFor(child, limit, &status) && WIFEXITED(status)) {
+    if (outcome.status >= 0) {
         result.exited = true;
-        result.status = WEXITSTATUS(status);
+        result.status = outcome.status;
     }
     result.frames = readFrames(report);
     return result;
