@@ -13,7 +13,8 @@
 // each placed input section counted for the archive it came from.
 #include "link_map.h"
 
-#include <sys/wait.h>
+#include <sim_support/process.h>
+#include <sim_support/report.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,8 +23,6 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,21 +60,6 @@ struct RunCounts {
     double all = 0;
 };
 
-std::optional<double> jsonNumber(const std::string& json, const std::string& key) {
-    const std::regex pattern("\"" + key + "\"\\s*:\\s*([0-9.eE+-]+)");
-    std::smatch m;
-    if (!std::regex_search(json, m, pattern))
-        return std::nullopt;
-    return std::stod(m[1]);
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The module's file name carries the operation and the count.
 std::optional<RunCounts> runModule(const fs::path& module, const fs::path& work,
                                    const std::string& operation, unsigned count,
@@ -91,17 +75,19 @@ std::optional<RunCounts> runModule(const fs::path& module, const fs::path& work,
         return std::nullopt;
     }
     fs::remove(report, error);
-    const std::string command = std::string("'") + VANDRO_SIM +
-                                "' --headless --mute --until 600s --report '" + report.string() +
-                                "' '" + copy.string() + "' >'" + log.string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    sim_support::Process sim(VANDRO_SIM);
+    sim.args(
+           {"--headless", "--mute", "--until", "600s", "--report", report.string(), copy.string()})
+        .mergeErrors();
+    const sim_support::Outcome outcome = sim.run();
+    std::ofstream(log, std::ios::binary) << outcome.out;
+    if (outcome.status != 0) {
         problem = "the run failed, see " + log.string();
         return std::nullopt;
     }
-    const std::string json = readFile(report);
-    const auto all = jsonNumber(json, "instructions");
-    const auto main = jsonNumber(json, "instructions_priority_" + std::to_string(kMainPriority));
+    const sim_support::Report json = sim_support::Report::load(report);
+    const auto all = json.number("instructions");
+    const auto main = json.number("instructions_priority_" + std::to_string(kMainPriority));
     if (!all || !main) {
         problem = "no instruction counts in " + report.string();
         return std::nullopt;
