@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "fake_firmware.h"
 #include "runtime_api.h"
 
@@ -20,4 +22,19 @@ class RuntimeTest : public ::testing::Test {
         EXPECT_TRUE(fake::firmware().held.empty()) << "blocks still held by the firmware heap";
     }
     fake::Firmware& fw() { return fake::firmware(); }
+};
+
+// A runtime whose module was started from A:\GAME\, so relative names
+// resolve into that folder.
+class ModuleFolderTest : public RuntimeTest {
+  protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        _app_path = directory.data();
+    }
+    void TearDown() override {
+        _app_path = nullptr;
+        RuntimeTest::TearDown();
+    }
+    std::string directory = "A:\\GAME\\";
 };

@@ -5,18 +5,7 @@
 
 namespace {
 
-class NamesTest : public RuntimeTest {
-  protected:
-    void SetUp() override {
-        RuntimeTest::SetUp();
-        _app_path = directory.data();
-    }
-    void TearDown() override {
-        _app_path = nullptr;
-        RuntimeTest::TearDown();
-    }
-    std::string directory = "A:\\GAME\\";
-};
+using NamesTest = ModuleFolderTest;
 
 TEST_F(NamesTest, StatOfADriveAsksNothing) {
     for (const char* drive : {"A:", "A:\\", "b:/"}) {

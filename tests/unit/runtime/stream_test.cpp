@@ -5,16 +5,8 @@
 
 namespace {
 
-class StreamTest : public RuntimeTest {
+class StreamTest : public ModuleFolderTest {
   protected:
-    void SetUp() override {
-        RuntimeTest::SetUp();
-        _app_path = directory.data();
-    }
-    void TearDown() override {
-        _app_path = nullptr;
-        RuntimeTest::TearDown();
-    }
     void addFile(const std::string& path, const std::string& text) {
         fw().files[path] = std::vector<uint8_t>(text.begin(), text.end());
     }
@@ -22,7 +14,6 @@ class StreamTest : public RuntimeTest {
         const auto& bytes = fw().files[path];
         return std::string(bytes.begin(), bytes.end());
     }
-    std::string directory = "A:\\GAME\\";
 };
 
 // The count a transfer gives, as the signed 32-bit value the module sees.
