@@ -107,13 +107,10 @@ struct Cpu::Impl final : A32::UserCallbacks {
     void MemoryWrite64(A32::VAddr a, std::uint64_t) override { badAccess(a, true); }
 
     uint32_t badAccess(uint32_t address, bool write) {
-        if (!owner.fault_) {
-            CpuFault fault;
-            fault.address = address;
-            fault.write = write;
-            owner.fault_ = fault;
-        }
-        jit.HaltExecution(kFaultHalt);
+        CpuFault fault;
+        fault.address = address;
+        fault.write = write;
+        stop(fault);
         return 0;
     }
 
@@ -140,12 +137,16 @@ struct Cpu::Impl final : A32::UserCallbacks {
     }
 
     void raise(uint32_t pc, CpuFault::Kind kind) {
-        if (!owner.fault_) {
-            CpuFault fault;
-            fault.kind = kind;
-            fault.pc = pc;
+        CpuFault fault;
+        fault.kind = kind;
+        fault.pc = pc;
+        stop(fault);
+    }
+
+    // The first fault of a slice is the one reported; later ones are echoes of it.
+    void stop(const CpuFault& fault) {
+        if (!owner.fault_)
             owner.fault_ = fault;
-        }
         jit.HaltExecution(kFaultHalt);
     }
 
