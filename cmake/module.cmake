@@ -42,7 +42,9 @@ add_library(module_symbols OBJECT ${module_symbols_source})
 # picolibc supplies what the runtime does not. Its own stream functions share
 # names with the runtime's but not their FILE, and its formatting into buffers
 # calls vfprintf: a private copy of the library renames every name the runtime
-# defines (runtime/libc.names), so picolibc keeps calling its own.
+# defines (runtime/libc.names), so picolibc keeps calling its own. The memory
+# functions the runtime defines in assembly (runtime/libc.replaced) go the other
+# way: picolibc's byte loops are taken out, and picolibc calls the runtime's.
 set(TROMBLE_PICOLIBC ${CMAKE_BINARY_DIR}/module/libc.a)
 set(picolibc_renames ${CMAKE_BINARY_DIR}/module/libc.renames)
 add_custom_command(
@@ -51,7 +53,10 @@ add_custom_command(
             -P ${TROMBLE_ROOT}/runtime/libc_renames.cmake
     COMMAND ${CMAKE_OBJCOPY} --redefine-syms=${picolibc_renames}
             ${TROMBLE_PICOLIBC_DIR}/lib/libc.a ${TROMBLE_PICOLIBC}
+    COMMAND ${CMAKE_COMMAND} -DAR=${CMAKE_AR} -DNM=${CMAKE_NM} -DLIB=${TROMBLE_PICOLIBC}
+            -DNAMES=${TROMBLE_ROOT}/runtime/libc.replaced -P ${TROMBLE_ROOT}/runtime/libc_replace.cmake
     DEPENDS ${TROMBLE_ROOT}/runtime/libc.names ${TROMBLE_ROOT}/runtime/libc_renames.cmake
+            ${TROMBLE_ROOT}/runtime/libc.replaced ${TROMBLE_ROOT}/runtime/libc_replace.cmake
             ${TROMBLE_PICOLIBC_DIR}/lib/libc.a
     COMMENT "picolibc without the runtime's names")
 add_custom_target(module_picolibc DEPENDS ${TROMBLE_PICOLIBC})
