@@ -1,7 +1,8 @@
 @ SDL_FillWords(dst, value, count): SDL's 32-bit fill (SDL_memset4, behind
 @ SDL_FillRect) for the console's ARM. dst lies on a word boundary; count
 @ words of value are stored, eight an instruction with stm, where SDL's own
-@ loop stores one; the last 0..15 words go out by the bits of the count.
+@ loop stores one: 64 words a turn, then the last 0..63 by the bits of the
+@ count. A full-screen clear is one call a row of 320 words.
     .syntax unified
     .arm
     .section .text.SDL_FillWords, "ax", %progbits
@@ -17,13 +18,29 @@ SDL_FillWords:
     mov     r7, r1
     mov     r12, r1
     mov     lr, r1
-    subs    r2, r2, #16             @ from here the low four bits of r2 are
-    blo     2f                      @ the words left below 16
+    subs    r2, r2, #64             @ from here the low six bits of r2 are
+    blo     2f                      @ the words left below 64
 1:  stmia   r0!, {r1, r3-r7, r12, lr}
     stmia   r0!, {r1, r3-r7, r12, lr}
-    subs    r2, r2, #16
+    stmia   r0!, {r1, r3-r7, r12, lr}
+    stmia   r0!, {r1, r3-r7, r12, lr}
+    stmia   r0!, {r1, r3-r7, r12, lr}
+    stmia   r0!, {r1, r3-r7, r12, lr}
+    stmia   r0!, {r1, r3-r7, r12, lr}
+    stmia   r0!, {r1, r3-r7, r12, lr}
+    subs    r2, r2, #64
     bhs     1b
-2:  tst     r2, #8
+2:  ands    r2, r2, #63
+    popeq   {r4-r7, pc}
+    tst     r2, #32
+    stmiane r0!, {r1, r3-r7, r12, lr}
+    stmiane r0!, {r1, r3-r7, r12, lr}
+    stmiane r0!, {r1, r3-r7, r12, lr}
+    stmiane r0!, {r1, r3-r7, r12, lr}
+    tst     r2, #16
+    stmiane r0!, {r1, r3-r7, r12, lr}
+    stmiane r0!, {r1, r3-r7, r12, lr}
+    tst     r2, #8
     stmiane r0!, {r1, r3-r7, r12, lr}
     tst     r2, #4
     stmiane r0!, {r1, r3-r5}

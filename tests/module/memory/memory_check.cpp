@@ -145,20 +145,27 @@ void checkSet() {
     report("memset", "ok");
 }
 
-// SDL's 32-bit fill: whole words on word boundaries, every count.
+// SDL's 32-bit fill: whole words on word boundaries, every count up to
+// kMostWords, in a buffer of its own whose words around the fill must stay.
+constexpr size_t kMostWords = 200;
+constexpr size_t kWordArena = 8 + 4 + kMostWords + 8;
+Uint32 words[kWordArena];
+
 void checkFillWords() {
     const Uint32 value = 0x89abcdefu;
-    for (unsigned to = 0; to < 16; to += 4)
-        for (unsigned words = 0; words <= kLongest / 4; ++words) {
-            fill(arena, 5);
-            fill(expected, 5);
-            for (size_t i = 0; i < 4 * words; ++i)
-                expected[kGuard + to + i] = static_cast<unsigned char>(value >> (8 * (i % 4)));
-            SDL_memset4(reinterpret_cast<Uint32*>(arena + kGuard + to), value, words);
-            if (firstDifference() >= 0) {
-                char what[64];
-                snprintf(what, sizeof what, "at +%u, %u words", to, words);
-                return fail("SDL_memset4", what, false);
+    for (unsigned to = 8; to < 12; ++to)
+        for (unsigned count = 0; count <= kMostWords; ++count) {
+            for (size_t i = 0; i < kWordArena; ++i)
+                words[i] = static_cast<Uint32>(i * 0x01010101u);
+            SDL_memset4(words + to, value, count);
+            for (size_t i = 0; i < kWordArena; ++i) {
+                const bool filled = i >= to && i < to + count;
+                if (words[i] != (filled ? value : static_cast<Uint32>(i * 0x01010101u))) {
+                    char detail[96];
+                    snprintf(detail, sizeof detail, "FAIL at word %u, %u words: word %u is 0x%08lx",
+                             to, count, static_cast<unsigned>(i), static_cast<unsigned long>(words[i]));
+                    return report("SDL_memset4", detail);
+                }
             }
         }
     report("SDL_memset4", "ok");
