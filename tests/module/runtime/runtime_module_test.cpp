@@ -86,6 +86,18 @@ TEST(RuntimeModuleTest, NothingIsLeftOnTheFirmwareHeapOrPrinted) {
         << "printf reached the firmware's console";
 }
 
+// The sound engine's tasks, still running when main returns, are stopped
+// before the heap they mix into is released: none is alive after AppMain, and
+// the firmware heap is empty.
+TEST(RuntimeModuleTest, TasksLeftRunningByMainEndBeforeTheHeapIsReleased) {
+    SimRun run = runModule("audio_left_open", std::string(DEBUG_MODULES) + "/audio_left_open.app");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("fills yes"), std::string::npos) << run.output;
+    EXPECT_EQ(run.report.integer("tasks_alive"), 0) << run.reportText;
+    EXPECT_FALSE(run.report.has("error")) << run.reportText;
+    EXPECT_EQ(run.report.integer("heap_blocks_held"), 0) << run.reportText;
+}
+
 // One program, linked without and with the console's standard streams.
 TEST(RuntimeModuleTest, StandardStreamsReachTheDebugConsoleOnlyWhenLinkedForIt) {
     struct Case {

@@ -205,6 +205,23 @@ int fsys_stat(const char* path, void* record) {
     return 0;
 }
 
+uint8_t __real_OSTaskCreate(void (*task)(void*), void* pdata, void* ptos, uint8_t prio) {
+    (void)ptos;
+    firmware().tasksCreated.push_back(prio);
+    if (firmware().createResult != 0)
+        return firmware().createResult;
+    // A task of a higher priority than its creator runs at once.
+    if (task != nullptr)
+        task(pdata);
+    return 0;
+}
+
+uint8_t __real_OSTaskDel(uint8_t prio) {
+    auto& fw = firmware();
+    fw.tasksDeleted.emplace_back(prio, fw.held.size());
+    return 0;
+}
+
 int serial_putc(int c) {
     firmware().serial.push_back(static_cast<char>(c));
     return c & 0xFF;

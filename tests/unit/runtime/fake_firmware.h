@@ -50,6 +50,10 @@ struct Firmware {
     int nameResult = 0; // fsys_mkdir, fsys_remove, fsys_rename
     int closeResult = 0;
     int flushResult = 0;
+    // tasks
+    std::vector<int> tasksCreated; // priorities asked for, in order; a task given runs at once
+    std::vector<std::pair<int, size_t>> tasksDeleted; // priority, blocks the heap held then
+    uint8_t createResult = 0;
     // debug console
     std::string serial; // every byte given to serial_putc
 
