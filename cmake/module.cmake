@@ -1,13 +1,14 @@
 # Linking module images (console tree).
 #
 #   tromble_add_module(NAME <name> SOURCES <files...> [LIBRARIES <targets...>]
-#                      [BARE] [OUTPUT_DIR <dir>])
+#                      [BARE] [CONSOLE_STDIO] [OUTPUT_DIR <dir>])
 #
 # links <name>.app: the import slots and tables generated from
 # runtime/services.list, the given sources and libraries, and (unless BARE) the
 # runtime, picolibc and libgcc; then finishes the ELF header, checks the image
 # with modinspect and prints its raw and in-memory sizes. A BARE module brings
-# its own AppMain and DLLMain.
+# its own AppMain and DLLMain. A CONSOLE_STDIO module's stdout, stderr and COM0
+# write to the firmware's debug console (runtime_console_stdio).
 
 include_guard(GLOBAL)
 include(ExternalProject)
@@ -69,13 +70,16 @@ add_dependencies(picolibc module_picolibc)
 # leads nowhere. Only the heap reaches the firmware's malloc and free, through
 # __real_malloc and __real_free.
 set(TROMBLE_MODULE_WRAPS malloc free calloc realloc printf)
+# The runtime records the tasks the module starts, to stop any left at its end.
+list(APPEND TROMBLE_MODULE_WRAPS OSTaskCreate OSTaskDel)
 
 # The runtime, picolibc and libgcc call one another: one group, scanned again.
 set(CMAKE_LINK_GROUP_USING_RESCAN "LINKER:--start-group" "LINKER:--end-group")
 set(CMAKE_LINK_GROUP_USING_RESCAN_SUPPORTED TRUE)
 
 function(tromble_add_module)
-    cmake_parse_arguments(PARSE_ARGV 0 arg "BARE" "NAME;OUTPUT_DIR" "SOURCES;LIBRARIES")
+    cmake_parse_arguments(PARSE_ARGV 0 arg "BARE;CONSOLE_STDIO" "NAME;OUTPUT_DIR"
+                          "SOURCES;LIBRARIES")
     if(NOT arg_NAME OR NOT arg_SOURCES)
         message(FATAL_ERROR "tromble_add_module: NAME and SOURCES are required")
     endif()
@@ -94,6 +98,9 @@ function(tromble_add_module)
         foreach(name ${TROMBLE_MODULE_WRAPS})
             target_link_options(${target} PRIVATE -Wl,--wrap=${name})
         endforeach()
+        if(arg_CONSOLE_STDIO)
+            target_link_libraries(${target} PRIVATE runtime_console_stdio)
+        endif()
         target_link_libraries(${target} PRIVATE ${arg_LIBRARIES}
                               "$<LINK_GROUP:RESCAN,runtime,picolibc,gcc>")
     endif()
