@@ -4,6 +4,7 @@
 #include "vandro/frontend/png_writer.h"
 #include "vandro/frontend/time_text.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace vandro::cli {
@@ -12,11 +13,21 @@ using namespace vandro::frontend;
 
 volatile std::sig_atomic_t HostSession::stopRequested_ = 0;
 
+std::string besideExpected(const std::string& path, const char* kind) {
+    const std::string suffix = ".png";
+    const bool png = path.size() > suffix.size() &&
+                     path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return (png ? path.substr(0, path.size() - suffix.size()) : path) + "." + kind + ".png";
+}
+
 HostSession::HostSession(const Options& options, std::optional<InputScript> script,
-                         std::ostream& log)
-    : options_(options), log_(log), script_(std::move(script)), picture_(320 * 240, 0) {
+                         ExpectedPictures expected, std::ostream& log)
+    : options_(options), log_(log), script_(std::move(script)), expected_(std::move(expected)),
+      picture_(320 * 240, 0) {
     for (const std::string& spec : options.screenshots)
         screenshots_.add(spec);
+    for (const std::string& spec : options.expectedScreenshots)
+        screenshots_.add(spec, ShotUse::Compare);
     if (!options.frameLog.empty())
         frameLog_ = std::make_unique<FrameHashLog>(options.frameLog);
     if (!options.recordPath.empty())
@@ -56,6 +67,10 @@ sim::KeyState HostSession::keys(uint64_t micros) {
 }
 
 void HostSession::frameFlushed(const uint32_t* pixels, uint64_t number, uint64_t micros) {
+    if (screenshots_.wantsFrames()) {
+        for (const ScreenshotRequest& shot : screenshots_.takeFrame(number))
+            takeShot(shot, FrameView::panel(pixels));
+    }
     if (frameLog_)
         guarded([&] { frameLog_->record(micros, number, FrameView::panel(pixels)); });
 }
@@ -73,15 +88,56 @@ void HostSession::panelShows(const uint32_t* pixels, uint64_t micros) {
 
 void HostSession::takeScreenshots(uint64_t upTo) {
     for (const ScreenshotRequest& shot : screenshots_.takeDue(upTo))
-        guarded([&] { writePng(shot.path, FrameView::panel(picture_.data())); });
+        takeShot(shot, FrameView::panel(picture_.data()));
 }
 
-void HostSession::sound(const int16_t* samples, size_t frames, uint32_t rate, uint64_t) {
-    if (!options_.wavPath.empty()) {
-        guarded([&] {
+void HostSession::takeShot(const ScreenshotRequest& shot, const FrameView& frame) {
+    if (shot.use == ShotUse::Compare)
+        compareShot(shot, frame);
+    else
+        guarded([&] { writePng(shot.path, frame); });
+}
+
+void HostSession::compareShot(const ScreenshotRequest& shot, const FrameView& frame) {
+    const auto expected = expected_.find(shot.path);
+    if (expected == expected_.end())
+        return;
+    const PictureDifference difference = comparePictures(expected->second, frame);
+    if (difference.pixels == 0)
+        return;
+    ++mismatches_;
+    const std::string diffPath = besideExpected(shot.path, "diff");
+    const std::string actualPath = besideExpected(shot.path, "actual");
+    log_ << "vandro-sim: the picture at " << shot.moment() << " differs from " << shot.path
+         << " in " << difference.pixels << " pixels; see " << diffPath
+         << " (differences in red) and " << actualPath << "\n";
+    guarded([&] {
+        writePng(diffPath, difference.diff.view());
+        writePng(actualPath, frame);
+    });
+}
+
+void HostSession::sound(const int16_t* samples, size_t frames, uint32_t rate, uint64_t micros) {
+    if (!options_.wavPath.empty())
+        writeSound(samples, frames, rate, micros);
+    if (window_ && !options_.mute && !audioFailed_)
+        playOnHost(samples, frames, rate);
+}
+
+// The WAV is a timeline from virtual time 0: silence before the first buffer
+// and wherever the module let the device run dry.
+void HostSession::writeSound(const int16_t* samples, size_t frames, uint32_t rate,
+                             uint64_t micros) {
+    guarded([&] {
             if (!wav_)
                 wav_ = std::make_unique<WavWriter>(options_.wavPath, static_cast<int>(rate), 2);
             if (wav_->sampleRate() == static_cast<int>(rate)) {
+                const uint64_t startFrame = micros * rate / 1'000'000;
+                static const std::vector<int16_t> silence(2 * 4096, 0);
+                while (wav_->framesWritten() < startFrame) {
+                    const uint64_t gap = startFrame - wav_->framesWritten();
+                    wav_->write(silence.data(), 2 * std::min<uint64_t>(gap, 4096));
+                }
                 wav_->write(samples, frames * 2);
             } else if (!wavRateWarned_) {
                 wavRateWarned_ = true;
@@ -89,10 +145,7 @@ void HostSession::sound(const int16_t* samples, size_t frames, uint32_t rate, ui
                      << options_.wavPath << " keeps only the sound at " << wav_->sampleRate()
                      << " Hz\n";
             }
-        });
-    }
-    if (window_ && !options_.mute && !audioFailed_)
-        playOnHost(samples, frames, rate);
+    });
 }
 
 void HostSession::playOnHost(const int16_t* samples, size_t frames, uint32_t rate) {
@@ -123,9 +176,17 @@ bool HostSession::tick(uint64_t micros) {
 void HostSession::finish(uint64_t endMicros) {
     takeScreenshots(endMicros);
     for (const ScreenshotRequest& shot : screenshots_.pending()) {
+        if (shot.use == ShotUse::Compare && shot.byFrame()) {
+            ++mismatches_;
+            log_ << "vandro-sim: the run ended at " << formatTime(endMicros) << ", before "
+                 << shot.moment() << " to compare with " << shot.path << "\n";
+            continue;
+        }
         log_ << "vandro-sim: the run ended at " << formatTime(endMicros) << ", before "
-             << formatTime(shot.time) << "; " << shot.path << " shows the last picture\n";
-        guarded([&] { writePng(shot.path, FrameView::panel(picture_.data())); });
+             << shot.moment() << "; " << (shot.use == ShotUse::Compare ? "compared " : "")
+             << shot.path << (shot.use == ShotUse::Compare ? " with" : " shows")
+             << " the last picture\n";
+        takeShot(shot, FrameView::panel(picture_.data()));
     }
     if (recorder_)
         guarded([&] { recorder_->save(options_.recordPath); });

@@ -6,6 +6,7 @@
 #include "vandro/frontend/frame_hash_log.h"
 #include "vandro/frontend/host_audio.h"
 #include "vandro/frontend/input_script.h"
+#include "vandro/frontend/picture_compare.h"
 #include "vandro/frontend/realtime_pacer.h"
 #include "vandro/frontend/screenshot_schedule.h"
 #include "vandro/frontend/wav_writer.h"
@@ -14,6 +15,7 @@
 
 #include <csignal>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,11 +27,18 @@ namespace vandro::cli {
 // options: window or headless, keyboard or script, recording, captures, host
 // sound, pacing. A failing output does not unwind through the guest: it is
 // kept, ends the run at the next tick and is told by failure().
+// "x.png" gives "x.diff.png" for KIND "diff": where a failed comparison with
+// the expected picture x.png leaves what it found.
+std::string besideExpected(const std::string& path, const char* kind);
+
 class HostSession : public sim::HostIo {
   public:
-    // Throws frontend::Error (no display, unreadable script, unwritable file).
+    // Expected pictures of --expect-screenshot, by file name.
+    using ExpectedPictures = std::map<std::string, frontend::Picture>;
+
+    // Throws frontend::Error (no display, unwritable file).
     HostSession(const Options& options, std::optional<frontend::InputScript> script,
-                std::ostream& log);
+                ExpectedPictures expected, std::ostream& log);
     ~HostSession() override;
 
     sim::KeyState keys(uint64_t micros) override;
@@ -41,12 +50,20 @@ class HostSession : public sim::HostIo {
     // Takes the screenshots still due, saves the recording, closes the files.
     void finish(uint64_t endMicros);
     const std::optional<std::string>& failure() const { return failure_; }
-    // Safe in a signal handler: the run stops at its next tick.
-    static void requestStop() { stopRequested_ = 1; }
+    // --expect-screenshot requests whose picture differed (or never came).
+    unsigned mismatches() const { return mismatches_; }
+    // Safe in a signal handler: the run stops at its next tick. `signal` is
+    // the signal that asked for it, 0 for any other reason.
+    static void requestStop(int signal = 0) { stopRequested_ = signal > 0 ? signal : -1; }
+    // The signal that stopped the run, or 0.
+    static int stopSignal() { return stopRequested_ > 0 ? stopRequested_ : 0; }
 
   private:
     template <typename F> void guarded(F&& f);
     void takeScreenshots(uint64_t upTo);
+    void takeShot(const frontend::ScreenshotRequest& shot, const frontend::FrameView& frame);
+    void compareShot(const frontend::ScreenshotRequest& shot, const frontend::FrameView& frame);
+    void writeSound(const int16_t* samples, size_t frames, uint32_t rate, uint64_t micros);
     void playOnHost(const int16_t* samples, size_t frames, uint32_t rate);
 
     const Options& options_;
@@ -59,6 +76,8 @@ class HostSession : public sim::HostIo {
     frontend::SteadyWallClock wall_;
     std::unique_ptr<frontend::RealtimePacer> pacer_;
     frontend::ScreenshotSchedule screenshots_;
+    ExpectedPictures expected_;
+    unsigned mismatches_ = 0;
     std::unique_ptr<frontend::FrameHashLog> frameLog_;
     std::unique_ptr<frontend::WavWriter> wav_;
     bool wavRateWarned_ = false;

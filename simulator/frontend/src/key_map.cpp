@@ -52,7 +52,7 @@ InputState KeyMap::state() const {
 }
 
 const char* KeyMap::help() {
-    return "Keys of the console's pad:\n"
+    return "Keys in the window, for the console's pad:\n"
            "  arrow keys                 UP DOWN LEFT RIGHT\n"
            "  Left Ctrl or Z             A\n"
            "  Left Alt or X              B\n"
