@@ -39,6 +39,10 @@ HostSession::HostSession(const Options& options, std::optional<InputScript> scri
         w.title = "vandro-sim: " + options.module;
         w.scale = options.scale;
         window_ = std::make_unique<Window>(w);
+        if (window_->scale() != options.scale) {
+            log_ << "vandro-sim: a window at scale " << options.scale
+                 << " would not fit the screen; it opens at scale " << window_->scale() << "\n";
+        }
     }
 }
 
@@ -80,10 +84,12 @@ void HostSession::panelShows(const uint32_t* pixels, uint64_t micros) {
     if (micros > 0)
         takeScreenshots(micros - 1);
     // Kept only for screenshots still to take: a copy of every frame costs.
-    if (!screenshots_.empty())
+    if (!screenshots_.empty() || window_)
         picture_.assign(pixels, pixels + picture_.size());
     if (window_)
         window_->present(pixels);
+    if (stepping_)
+        stepping_ = false; // the frame asked for is on show: pause again
 }
 
 void HostSession::takeScreenshots(uint64_t upTo) {
@@ -162,15 +168,102 @@ void HostSession::playOnHost(const int16_t* samples, size_t frames, uint32_t rat
 }
 
 bool HostSession::tick(uint64_t micros) {
-    if (pacer_)
-        pacer_->pace(micros);
+    bool fastForward = false;
     if (window_) {
-        keyboard_ = window_->poll();
-        if (window_->stopRequested())
+        pollWindow(micros);
+        waitWhilePaused(micros);
+        if (window_->stopRequested()) {
+            // Ctrl+Q: the Left Ctrl on its way was no press of A.
+            if (recorder_ && window_->leftCtrlHeld() && leftCtrlSince_)
+                recorder_->forgetFrom(*leftCtrlSince_);
             return false;
+        }
+        fastForward = window_->fastForwardHeld();
+    }
+    if (pacer_) {
+        if (fastForward)
+            pacer_->restart();
+        else
+            pacer_->pace(micros);
     }
     takeScreenshots(micros);
     return !failure_ && !stopRequested_;
+}
+
+void HostSession::pollWindow(uint64_t micros) {
+    keyboard_ = window_->poll();
+    if (!window_->leftCtrlHeld())
+        leftCtrlSince_.reset();
+    else if (!leftCtrlSince_)
+        leftCtrlSince_ = micros;
+
+    const WindowRequests requests = window_->takeRequests();
+    if (requests.pauseToggled) {
+        paused_ = !paused_;
+        stepping_ = false;
+    }
+    if (requests.stepFrame) {
+        paused_ = true;
+        stepping_ = true;
+    }
+    if (requests.screenshot)
+        saveWindowShot(micros);
+
+    if (keyboard_.quit && !quitHeld_) {
+        // The module hears of it, and may well ignore it: say so.
+        if (!quitNoticed_) {
+            log_ << "vandro-sim: the system's quit request was sent to the module, which may "
+                    "ignore it; close the window again or press Ctrl+Q to stop the simulator\n";
+        }
+        quitNoticed_ = true;
+        quitNoticeUntil_ = wall_.now() + std::chrono::seconds(5);
+    }
+    quitHeld_ = keyboard_.quit;
+
+    if (pacer_ && !paused_ && !window_->fastForwardHeld())
+        speed_.sample(micros, wall_.now());
+    else
+        speed_.restart();
+    showStatus();
+}
+
+void HostSession::waitWhilePaused(uint64_t micros) {
+    if (!paused_ || stepping_)
+        return;
+    while (paused_ && !stepping_ && !window_->stopRequested() && !stopRequested_) {
+        window_->waitForEvents(50);
+        // The picture may need drawing again (exposed, resized, full screen).
+        window_->present(picture_.data());
+        pollWindow(micros);
+    }
+    if (pacer_)
+        pacer_->restart();
+}
+
+void HostSession::saveWindowShot(uint64_t micros) {
+    const std::string path = "vandro-sim-" + formatTime(micros) + ".png";
+    try {
+        writePng(path, FrameView::panel(picture_.data()));
+        log_ << "vandro-sim: screenshot saved to " << path << "\n";
+    } catch (const Error& e) {
+        log_ << "vandro-sim: " << e.what() << "\n";
+    }
+}
+
+void HostSession::showStatus() {
+    std::string status;
+    if (paused_)
+        status = stepping_ ? "one frame" : "paused (F5 resumes, F6 steps a frame)";
+    else if (window_->fastForwardHeld())
+        status = "fast-forward";
+    else if (speed_.ratio() && *speed_.ratio() < 0.95)
+        status = "running at " + std::to_string(static_cast<int>(*speed_.ratio() * 100 + 0.5)) +
+                 "% of real time";
+    if (quitNoticed_ && wall_.now() < quitNoticeUntil_) {
+        status += status.empty() ? "" : ", ";
+        status += "quit request sent to the module (Ctrl+Q stops the simulator)";
+    }
+    window_->setStatus(status);
 }
 
 void HostSession::finish(uint64_t endMicros) {

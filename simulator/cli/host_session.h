@@ -9,6 +9,7 @@
 #include "vandro/frontend/picture_compare.h"
 #include "vandro/frontend/realtime_pacer.h"
 #include "vandro/frontend/screenshot_schedule.h"
+#include "vandro/frontend/speed_meter.h"
 #include "vandro/frontend/wav_writer.h"
 #include "vandro/frontend/window.h"
 #include "vandro/sim/host_io.h"
@@ -64,6 +65,11 @@ class HostSession : public sim::HostIo {
     void takeShot(const frontend::ScreenshotRequest& shot, const frontend::FrameView& frame);
     void compareShot(const frontend::ScreenshotRequest& shot, const frontend::FrameView& frame);
     void writeSound(const int16_t* samples, size_t frames, uint32_t rate, uint64_t micros);
+    // The window's side of a tick: keys, hotkeys, pause, title.
+    void pollWindow(uint64_t micros);
+    void waitWhilePaused(uint64_t micros);
+    void saveWindowShot(uint64_t micros);
+    void showStatus();
     void playOnHost(const int16_t* samples, size_t frames, uint32_t rate);
 
     const Options& options_;
@@ -83,6 +89,14 @@ class HostSession : public sim::HostIo {
     bool wavRateWarned_ = false;
     std::vector<uint32_t> picture_;
     frontend::InputState keyboard_;
+    // The window's own state: pause and single frames, the quit notice, speed.
+    bool paused_ = false;
+    bool stepping_ = false; // running to the next frame shown, then pausing
+    bool quitHeld_ = false;
+    bool quitNoticed_ = false;
+    frontend::WallClock::Duration quitNoticeUntil_{};
+    std::optional<uint64_t> leftCtrlSince_;
+    frontend::SpeedMeter speed_;
     std::optional<std::string> failure_;
     static volatile std::sig_atomic_t stopRequested_;
 };
