@@ -135,22 +135,22 @@ void HostSession::sound(const int16_t* samples, size_t frames, uint32_t rate, ui
 void HostSession::writeSound(const int16_t* samples, size_t frames, uint32_t rate,
                              uint64_t micros) {
     guarded([&] {
-            if (!wav_)
-                wav_ = std::make_unique<WavWriter>(options_.wavPath, static_cast<int>(rate), 2);
-            if (wav_->sampleRate() == static_cast<int>(rate)) {
-                const uint64_t startFrame = micros * rate / 1'000'000;
-                static const std::vector<int16_t> silence(2 * 4096, 0);
-                while (wav_->framesWritten() < startFrame) {
-                    const uint64_t gap = startFrame - wav_->framesWritten();
-                    wav_->write(silence.data(), 2 * std::min<uint64_t>(gap, 4096));
-                }
-                wav_->write(samples, frames * 2);
-            } else if (!wavRateWarned_) {
-                wavRateWarned_ = true;
-                log_ << "vandro-sim: the module reopened wave-out at " << rate << " Hz; "
-                     << options_.wavPath << " keeps only the sound at " << wav_->sampleRate()
-                     << " Hz\n";
+        if (!wav_)
+            wav_ = std::make_unique<WavWriter>(options_.wavPath, static_cast<int>(rate), 2);
+        if (wav_->sampleRate() == static_cast<int>(rate)) {
+            const uint64_t startFrame = micros * rate / 1'000'000;
+            static const std::vector<int16_t> silence(2 * 4096, 0);
+            while (wav_->framesWritten() < startFrame) {
+                const uint64_t gap = startFrame - wav_->framesWritten();
+                wav_->write(silence.data(), 2 * std::min<uint64_t>(gap, 4096));
             }
+            wav_->write(samples, frames * 2);
+        } else if (!wavRateWarned_) {
+            wavRateWarned_ = true;
+            log_ << "vandro-sim: the module reopened wave-out at " << rate << " Hz; "
+                 << options_.wavPath << " keeps only the sound at " << wav_->sampleRate()
+                 << " Hz\n";
+        }
     });
 }
 

@@ -13,10 +13,10 @@
 
 #include <chrono>
 #include <csignal>
-#include <signal.h>
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <signal.h>
 
 namespace {
 

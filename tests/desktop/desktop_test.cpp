@@ -247,8 +247,7 @@ TEST(DesktopGame, WithoutADisplaySaysSoInOneLine) {
     ASSERT_TRUE(result.exited) << result.output;
     EXPECT_NE(result.status, 0);
     EXPECT_EQ(result.frames, 0);
-    EXPECT_EQ(result.output.find("tromble: cannot open a window: no display"), 0u)
-        << result.output;
+    EXPECT_EQ(result.output.find("tromble: cannot open a window: no display"), 0u) << result.output;
     EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
 }
 

@@ -20,9 +20,8 @@ uint32_t dimmed(uint32_t p) {
 }
 
 uint32_t pixelAt(const FrameView& frame, int x, int y) {
-    const auto* row =
-        reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(frame.pixels) +
-                                          static_cast<size_t>(y) * frame.pitch);
+    const auto* row = reinterpret_cast<const uint32_t*>(
+        reinterpret_cast<const uint8_t*>(frame.pixels) + static_cast<size_t>(y) * frame.pitch);
     return row[x] & 0xFFFFFF;
 }
 

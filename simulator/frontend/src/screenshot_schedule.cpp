@@ -30,9 +30,9 @@ uint64_t frameNumber(std::string_view text, std::string_view digits) {
 // the order given.
 template <typename Key>
 void insertSorted(std::vector<ScreenshotRequest>& list, ScreenshotRequest request, Key key) {
-    auto later = std::upper_bound(
-        list.begin(), list.end(), key(request),
-        [&](uint64_t k, const ScreenshotRequest& r) { return k < key(r); });
+    auto later =
+        std::upper_bound(list.begin(), list.end(), key(request),
+                         [&](uint64_t k, const ScreenshotRequest& r) { return k < key(r); });
     list.insert(later, std::move(request));
 }
 

@@ -62,10 +62,10 @@ Window::Window(const WindowOptions& options)
     : sdl_(std::make_unique<Sdl>()), title_(options.title) {
     requireVisibleDriver();
     scale_ = fittingScale(options.scale > 0 ? options.scale : 1);
-    sdl_->window = WindowPtr(checked(
-        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         kPanelWidth * scale_, kPanelHeight * scale_, SDL_WINDOW_RESIZABLE),
-        "cannot open the simulator's window"));
+    sdl_->window = WindowPtr(checked(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                                      SDL_WINDOWPOS_CENTERED, kPanelWidth * scale_,
+                                                      kPanelHeight * scale_, SDL_WINDOW_RESIZABLE),
+                                     "cannot open the simulator's window"));
     sdl_->renderer = RendererPtr(checked(SDL_CreateRenderer(sdl_->window.get(), -1, 0),
                                          "cannot draw in the simulator's window"));
     // A resized window keeps whole pixels: the panel grows in integer steps.

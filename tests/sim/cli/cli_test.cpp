@@ -226,15 +226,20 @@ TEST_F(Cli, InputsThatCannotBeReadSayWhyInOneLine) {
         {"module is a folder", {file("folder")}, 66, "'" + file("folder") + "': Is a directory"},
         {"module is missing", {file("none.app")}, 66, "No such file or directory"},
         {"module is unreadable", {file("locked.app")}, 66, "Permission denied"},
-        {"script is a folder", {"--input", file("folder"), module}, 64,
+        {"script is a folder",
+         {"--input", file("folder"), module},
+         64,
          "cannot read input script '" + file("folder") + "': Is a directory"},
         {"script is missing", {"--input", file("none.txt"), module}, 64, "No such file"},
         {"script is binary junk", {"--input", file("junk.bin"), module}, 64, "\\x1B[2J\\xE6"},
         {"expected picture is missing",
-         {"--expect-screenshot", "10ms:" + file("none.png"), module}, 64,
+         {"--expect-screenshot", "10ms:" + file("none.png"), module},
+         64,
          "cannot read expected picture"},
         {"expected picture is no PNG",
-         {"--expect-screenshot", "10ms:" + file("notpng.png"), module}, 64, "not a PNG picture"},
+         {"--expect-screenshot", "10ms:" + file("notpng.png"), module},
+         64,
+         "not a PNG picture"},
     };
     for (const Case& c : cases) {
         if (c.name == std::string("module is unreadable") && rootReadsAll)
@@ -245,7 +250,7 @@ TEST_F(Cli, InputsThatCannotBeReadSayWhyInOneLine) {
         EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.name << "\n" << r.output;
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << c.name << "\n"
-                                                                          << r.output;
+                                                                         << r.output;
         EXPECT_TRUE(printableText(r.output)) << c.name;
     }
 }
@@ -258,10 +263,8 @@ TEST_F(Cli, OutputPathsAreTriedBeforeTheRunStarts) {
         const char* option;
         std::string value;
     } cases[] = {
-        {"--report", missing + ".json"},
-        {"--wav", missing + ".wav"},
-        {"--frame-log", missing + ".txt"},
-        {"--screenshot", "10ms:" + missing + ".png"},
+        {"--report", missing + ".json"},   {"--wav", missing + ".wav"},
+        {"--frame-log", missing + ".txt"}, {"--screenshot", "10ms:" + missing + ".png"},
         {"--report", file("folder")},
     };
     for (const auto& c : cases) {
@@ -294,14 +297,14 @@ TEST_F(Cli, ASignalEndsTheRunWithItsOutputsFinished) {
         const fs::path wav = dir_ / (name + ".wav");
         const fs::path report = dir_ / (name + ".json");
         const fs::path shot = dir_ / (name + ".png");
-        const sim_support::Outcome o = sim_support::Process(VANDRO_SIM)
-                                           .args({"--headless", "--realtime", "--wav", wav.string(),
-                                                  "--report", report.string(), "--screenshot",
-                                                  "3600s:" + shot.string(), game.string()})
-                                           .signalAfter(1.5, signal)
-                                           .mergeErrors()
-                                           .timeout(60)
-                                           .run();
+        const sim_support::Outcome o =
+            sim_support::Process(VANDRO_SIM)
+                .args({"--headless", "--realtime", "--wav", wav.string(), "--report",
+                       report.string(), "--screenshot", "3600s:" + shot.string(), game.string()})
+                .signalAfter(1.5, signal)
+                .mergeErrors()
+                .timeout(60)
+                .run();
         EXPECT_EQ(o.status, 72) << name << "\n" << o.out;
         EXPECT_NE(o.out.find("stopped by " + name), std::string::npos) << o.out;
         const sim_support::Report r = reportOf(report);
@@ -349,9 +352,9 @@ TEST_F(Cli, TheModulesResultCanBeToldFromTheSimulatorsStatuses) {
 
 TEST_F(Cli, ScreenshotsByFrameAndComparedWithExpectedPictures) {
     PROGRAM_OR_SKIP(module, "display", "display.app");
-    Result r = simulate({"--headless", "--screenshot", "frame:2:" + file("f2.png"), "--screenshot",
-                         "40ms:" + file("t40.png"), "--screenshot",
-                         "frame:3:" + file("f3.png"), module});
+    Result r =
+        simulate({"--headless", "--screenshot", "frame:2:" + file("f2.png"), "--screenshot",
+                  "40ms:" + file("t40.png"), "--screenshot", "frame:3:" + file("f3.png"), module});
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(sim_support::readFile(dir_ / "f2.png"), sim_support::readFile(dir_ / "t40.png"))
         << "frame 2 is on the panel at 40ms";
@@ -367,7 +370,8 @@ TEST_F(Cli, ScreenshotsByFrameAndComparedWithExpectedPictures) {
     EXPECT_NE(r.output.find("differs from " + file("f3.png") + " in "), std::string::npos)
         << r.output;
     EXPECT_GT(fs::file_size(dir_ / "f3.diff.png"), 0u);
-    EXPECT_EQ(sim_support::readFile(dir_ / "f3.actual.png"), sim_support::readFile(dir_ / "f2.png"));
+    EXPECT_EQ(sim_support::readFile(dir_ / "f3.actual.png"),
+              sim_support::readFile(dir_ / "f2.png"));
 
     r = simulate({"--headless", "--expect-screenshot", "frame:9:" + file("f2.png"), module});
     EXPECT_EQ(r.status, 74) << r.output;

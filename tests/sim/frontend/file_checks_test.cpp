@@ -86,7 +86,7 @@ TEST_F(PictureFiles, ComparingCountsTheDifferingPixelsAndMarksThemInRed) {
     ASSERT_EQ(expected.height, 240);
     EXPECT_EQ(comparePictures(expected, FrameView::panel(frame.data())).pixels, 0u);
 
-    frame[5] = 0x102031;             // one step of blue is a difference
+    frame[5] = 0x102031;               // one step of blue is a difference
     frame[239 * 320 + 319] = 0xFFFFFF; // and so is the last pixel
     const PictureDifference d = comparePictures(expected, FrameView::panel(frame.data()));
     EXPECT_EQ(d.pixels, 2u);

@@ -77,8 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Ball, BallDirections,
                                          DirectionCase{"Tick1GoesRightDown", 1, 1, 1},
                                          DirectionCase{"Tick2GoesRightUp", 2, 1, -1},
                                          DirectionCase{"Tick3GoesLeftUp", 3, -1, -1},
-                                         DirectionCase{"LastTickGoesRightDown", 0xFFFFFFFFu, 1,
-                                                       1}),
+                                         DirectionCase{"LastTickGoesRightDown", 0xFFFFFFFFu, 1, 1}),
                          CaseName());
 
 TEST_F(BallTest, InitCentresAWhiteBallAndResetKeepsItsLooks) {
