@@ -290,7 +290,8 @@ Exit status:
   68  guest fault: access outside guest RAM, undefined instruction, free of
       a block the heap does not hold (address, instruction and registers
       are printed)
-  69  time limit (--until) reached
+  69  time limit: --until reached while the module still ran (what a
+      capture run asks for; the status tells it from a module that ended)
   70  the module called abort
   71  deadlock: no task can ever run again
   72  stopped: by the user (Ctrl+Q, closing the window twice), or by
@@ -298,7 +299,6 @@ Exit status:
       first (a second signal ends the process at once)
   73  host failure: an output cannot be written, no display
   74  a picture differs from its --expect-screenshot
-
 
 )";
     text += frontend::Window::keyMapHelp();
