@@ -395,3 +395,53 @@ TEST_F(Cli, TheWavStartsAtTimeZeroAndKeepsTheGaps) {
     EXPECT_GE(sounding, 4000u - 5) << "every buffer is there";
     EXPECT_GT(left.size(), 4000u + 8 * 200) << "the underrun's gap is kept as silence";
 }
+
+// The window under SDL's dummy driver, with keys typed by the preloaded
+// window_keys library at wall-clock times.
+sim_support::Outcome typeAtTheWindow(const fs::path& dir, const std::string& keys,
+                                     const Args& args) {
+    return sim_support::Process(VANDRO_SIM)
+        .args(args)
+        .workDir(dir)
+        .env("SDL_VIDEODRIVER", "dummy")
+        .env("LD_PRELOAD", WINDOW_KEYS)
+        .env("VANDRO_TEST_KEYS", keys)
+        .mergeErrors()
+        .timeout(60)
+        .run();
+}
+
+// Left Ctrl is the pad's A: stopping with Ctrl+Q must not leave an A press at
+// the end of the recording.
+TEST_F(Cli, CtrlQLeavesNoAPressInTheRecording) {
+    PROGRAM_OR_SKIP(module, "misbehave", "quit.app");
+    const sim_support::Outcome o =
+        typeAtTheWindow(dir_, "300:+Up 500:-Up 900:+Left_Ctrl 1400:+ctrl+Q",
+                        {"--mute", "--record", file("keys.txt"), module});
+    EXPECT_EQ(o.status, 72) << o.out;
+    const std::string recording = sim_support::readFile(dir_ / "keys.txt");
+    EXPECT_NE(recording.find(" UP\n"), std::string::npos) << recording;
+    EXPECT_EQ(recording.find(" A"), std::string::npos) << recording;
+}
+
+TEST_F(Cli, WindowHotkeysPauseStepAndTakeScreenshots) {
+    PROGRAM_OR_SKIP(module, "misbehave", "quit.app");
+    // Paused from 300 ms to 1300 ms of wall time, then F6 steps one frame and
+    // pauses again; F9 saves the panel while paused; F12 asks the module to
+    // quit, which this one does (with 7).
+    const sim_support::Outcome o =
+        typeAtTheWindow(dir_,
+                        "300:+F5 320:-F5 1300:+F5 1320:-F5 1500:+F6 1520:-F6 1700:+F9 1720:-F9 "
+                        "1900:+F5 1920:-F5 2100:+F12 2120:-F12",
+                        {"--mute", "--report", file("r.json"), module});
+    EXPECT_EQ(o.status, 7) << o.out;
+    EXPECT_NE(o.out.find("screenshot saved to vandro-sim-"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("quit request was sent"), std::string::npos) << o.out;
+    bool saved = false;
+    for (const auto& entry : fs::directory_iterator(dir_))
+        saved = saved || entry.path().filename().string().rfind("vandro-sim-", 0) == 0;
+    EXPECT_TRUE(saved);
+    // Real-time pacing: the second of pause is wall time without virtual time.
+    const sim_support::Report r = reportOf(dir_ / "r.json");
+    EXPECT_LT(r.integer("virtual_time_us"), 1'600'000) << o.out;
+}
