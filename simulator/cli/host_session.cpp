@@ -139,10 +139,12 @@ void HostSession::writeSound(const int16_t* samples, size_t frames, uint32_t rat
             wav_ = std::make_unique<WavWriter>(options_.wavPath, static_cast<int>(rate), 2);
         if (wav_->sampleRate() == static_cast<int>(rate)) {
             const uint64_t startFrame = micros * rate / 1'000'000;
-            static const std::vector<int16_t> silence(2 * 4096, 0);
-            while (wav_->framesWritten() < startFrame) {
-                const uint64_t gap = startFrame - wav_->framesWritten();
-                wav_->write(silence.data(), 2 * std::min<uint64_t>(gap, 4096));
+            if (wav_->framesWritten() < startFrame) {
+                const std::vector<int16_t> silence(2 * 4096, 0);
+                while (wav_->framesWritten() < startFrame) {
+                    const uint64_t gap = startFrame - wav_->framesWritten();
+                    wav_->write(silence.data(), 2 * std::min<uint64_t>(gap, 4096));
+                }
             }
             wav_->write(samples, frames * 2);
         } else if (!wavRateWarned_) {
