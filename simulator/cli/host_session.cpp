@@ -26,8 +26,8 @@ HostSession::HostSession(const Options& options, std::optional<InputScript> scri
       picture_(320 * 240, 0) {
     for (const std::string& spec : options.screenshots)
         screenshots_.add(spec);
-    for (const std::string& spec : options.expectedScreenshots)
-        screenshots_.add(spec, ShotUse::Compare);
+    for (const std::string& request : options.expectedScreenshots)
+        screenshots_.add(request, ShotUse::Compare);
     if (!options.frameLog.empty())
         frameLog_ = std::make_unique<FrameHashLog>(options.frameLog);
     if (!options.recordPath.empty())

@@ -93,10 +93,10 @@ TEST(ScreenshotSchedule, AddressesFramesByNumberApartFromTimes) {
 }
 
 TEST(ScreenshotSchedule, RefusesBadFrameRequests) {
-    for (const char* spec : {"frame:0:a.png", "frame:x:a.png", "frame:12",
+    for (const char* request : {"frame:0:a.png", "frame:x:a.png", "frame:12",
                              "frame:12:", "frame::a.png", "frame:-1:a.png"}) {
         ScreenshotSchedule schedule;
-        EXPECT_THROW(schedule.add(spec), Error) << spec;
-        EXPECT_TRUE(schedule.empty()) << spec;
+        EXPECT_THROW(schedule.add(request), Error) << request;
+        EXPECT_TRUE(schedule.empty()) << request;
     }
 }
