@@ -94,7 +94,7 @@ TEST(ScreenshotSchedule, AddressesFramesByNumberApartFromTimes) {
 
 TEST(ScreenshotSchedule, RefusesBadFrameRequests) {
     for (const char* request : {"frame:0:a.png", "frame:x:a.png", "frame:12",
-                             "frame:12:", "frame::a.png", "frame:-1:a.png"}) {
+                                "frame:12:", "frame::a.png", "frame:-1:a.png"}) {
         ScreenshotSchedule schedule;
         EXPECT_THROW(schedule.add(request), Error) << request;
         EXPECT_TRUE(schedule.empty()) << request;
