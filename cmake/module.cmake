@@ -17,16 +17,21 @@ set(TROMBLE_MODULE_LINK_SCRIPT ${TROMBLE_ROOT}/runtime/module.ld)
 
 # The host tools that finish and check images, built with the host compiler in
 # a tree of their own, so the console tree never waits for the host tree.
+# Their build runs again when one of their files changes, not at every build,
+# so that a build with nothing to do stays quick.
 find_program(TROMBLE_HOST_CXX NAMES c++ g++ REQUIRED)
 set(TROMBLE_HOST_TOOLS ${CMAKE_BINARY_DIR}/host-tools)
+file(GLOB_RECURSE TROMBLE_HOST_TOOL_FILES CONFIGURE_DEPENDS
+    ${TROMBLE_ROOT}/tools/*.cpp ${TROMBLE_ROOT}/tools/*.h ${TROMBLE_ROOT}/tools/*.cmake
+    ${TROMBLE_ROOT}/tools/*CMakeLists.txt)
 ExternalProject_Add(host_tools
     SOURCE_DIR ${TROMBLE_ROOT}/tools
     BINARY_DIR ${TROMBLE_HOST_TOOLS}
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${TROMBLE_HOST_CXX}
-    BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${TROMBLE_HOST_TOOLS}/modimage/modinspect
                      ${TROMBLE_HOST_TOOLS}/modimage/modpost)
+ExternalProject_Add_StepDependencies(host_tools build ${TROMBLE_HOST_TOOL_FILES})
 set(TROMBLE_MODINSPECT ${TROMBLE_HOST_TOOLS}/modimage/modinspect)
 set(TROMBLE_MODPOST ${TROMBLE_HOST_TOOLS}/modimage/modpost)
 

@@ -3,16 +3,20 @@
 #include "options.h"
 
 #include "vandro/frontend/error.h"
+#include "vandro/frontend/file_bytes.h"
+#include "vandro/frontend/picture_compare.h"
+#include "vandro/frontend/printable.h"
 #include "vandro/frontend/report.h"
+#include "vandro/frontend/screenshot_schedule.h"
+#include "vandro/frontend/time_text.h"
 #include "vandro/sim/machine.h"
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
+#include <signal.h>
 
 namespace {
 
@@ -40,17 +44,49 @@ int statusOf(const sim::RunEnd& end) {
     return ExitStatus::kStopped;
 }
 
+// Messages may quote what the user gave: a binary file named by mistake is
+// shown escaped, never sent raw to the terminal.
 int fail(int status, const std::string& message) {
-    std::cerr << "vandro-sim: " << message << "\n";
+    std::cerr << "vandro-sim: " << frontend::printable(message) << "\n";
     return status;
 }
 
-bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+// Every output the run will write, tried before it starts: a recorded
+// session must not be lost to a typo in --report. Throws frontend::Error.
+void checkOutputs(const cli::Options& o) {
+    using frontend::checkWritable;
+    if (!o.recordPath.empty())
+        checkWritable(o.recordPath, "the recording");
+    if (!o.reportPath.empty())
+        checkWritable(o.reportPath, "the report");
+    if (!o.wavPath.empty())
+        checkWritable(o.wavPath, "the sound file");
+    if (!o.frameLog.empty())
+        checkWritable(o.frameLog, "the frame log");
+    for (const std::string& request : o.screenshots) {
+        frontend::ScreenshotSchedule one;
+        one.add(request);
+        checkWritable(one.pending().front().path, "screenshot");
+    }
+    for (const std::string& request : o.expectedScreenshots) {
+        frontend::ScreenshotSchedule one;
+        one.add(request, frontend::ShotUse::Compare);
+        checkWritable(cli::besideExpected(one.pending().front().path, "diff"),
+                      "the difference picture");
+    }
+}
+
+// The pictures of --expect-screenshot. Throws frontend::Error.
+cli::HostSession::ExpectedPictures expectedPictures(const cli::Options& o) {
+    cli::HostSession::ExpectedPictures pictures;
+    for (const std::string& request : o.expectedScreenshots) {
+        frontend::ScreenshotSchedule one;
+        one.add(request, frontend::ShotUse::Compare);
+        const std::string path = one.pending().front().path;
+        if (pictures.count(path) == 0)
+            pictures.emplace(path, frontend::readPng(path));
+    }
+    return pictures;
 }
 
 // A module must end every task it started before AppMain returns: the
@@ -85,29 +121,51 @@ frontend::RunReport report(const sim::RunEnd& end, const sim::RunStats& stats, d
     return r;
 }
 
-// Ctrl+C ends the run at the next tick, so captures and the report are
-// still written; a second one ends the process at once.
-void interrupted(int) {
-    cli::HostSession::requestStop();
+// SIGINT (Ctrl+C) and SIGTERM (as `timeout` sends it) end the run at the
+// next tick, at any moment from start-up on, so captures, recording and
+// report are still finished; a second one ends the process at once.
+void stopOnSignal(int signal) {
+    cli::HostSession::requestStop(signal);
     std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+}
+
+void catchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = stopOnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+std::string signalName(int signal) {
+    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : std::to_string(signal);
 }
 
 int run(const cli::Options& options) {
     std::vector<uint8_t> image;
-    if (!readFile(options.module, image))
-        return fail(ExitStatus::kNoModule, "cannot read the module '" + options.module + "'");
+    try {
+        const std::string bytes = frontend::readFileBytes(options.module, "the module");
+        image.assign(bytes.begin(), bytes.end());
+    } catch (const frontend::Error& e) {
+        return fail(ExitStatus::kNoModule, e.what());
+    }
     const std::filesystem::path path = std::filesystem::absolute(options.module);
 
     std::optional<frontend::InputScript> script;
+    cli::HostSession::ExpectedPictures expected;
     try {
         if (!options.inputScript.empty())
             script = frontend::InputScript::load(options.inputScript);
+        expected = expectedPictures(options);
     } catch (const frontend::Error& e) {
         return fail(ExitStatus::kUsage, e.what());
     }
     std::unique_ptr<cli::HostSession> session;
     try {
-        session = std::make_unique<cli::HostSession>(options, std::move(script), std::cerr);
+        checkOutputs(options);
+        session = std::make_unique<cli::HostSession>(options, std::move(script),
+                                                     std::move(expected), std::cerr);
     } catch (const frontend::Error& e) {
         return fail(ExitStatus::kHostFailure, e.what());
     }
@@ -119,7 +177,6 @@ int run(const cli::Options& options) {
         return fail(ExitStatus::kBadImage, e.what());
     }
 
-    std::signal(SIGINT, interrupted);
     const auto start = std::chrono::steady_clock::now();
     const sim::RunEnd end = machine.run();
     const double seconds =
@@ -128,15 +185,31 @@ int run(const cli::Options& options) {
     session->finish(stats.virtualMicros);
 
     int status = statusOf(end);
-    if (session->failure())
+    if (end.outcome == sim::Outcome::Returned && options.resultStatus) {
+        status = *options.resultStatus;
+        std::cerr << "vandro-sim: the module returned " << end.result << "\n";
+    }
+    const int stopSignal = cli::HostSession::stopSignal();
+    frontend::RunReport summary = report(end, stats, seconds);
+    if (end.outcome == sim::Outcome::Stopped && stopSignal != 0)
+        summary.exitReason = "stopped by signal";
+    if (session->failure()) {
         status = fail(ExitStatus::kHostFailure, *session->failure());
-    else if (end.outcome != sim::Outcome::Returned)
+    } else if (end.outcome == sim::Outcome::Stopped && stopSignal != 0) {
+        fail(status, "stopped by " + signalName(stopSignal) + " at " +
+                         frontend::formatTime(stats.virtualMicros));
+    } else if (end.outcome != sim::Outcome::Returned) {
         fail(status, end.message);
-    else if (const std::string error = tasksLeftError(end, stats); !error.empty())
+    } else if (const std::string error = tasksLeftError(end, stats); !error.empty()) {
         std::cerr << "vandro-sim: error: " << error << "\n";
+    }
+    const bool ranAsAsked =
+        end.outcome == sim::Outcome::Returned || end.outcome == sim::Outcome::TimeLimit;
+    if (session->mismatches() != 0 && ranAsAsked && !session->failure())
+        status = ExitStatus::kPictureDiffers;
     if (!options.reportPath.empty()) {
         try {
-            frontend::writeReport(options.reportPath, report(end, stats, seconds));
+            frontend::writeReport(options.reportPath, summary);
         } catch (const frontend::Error& e) {
             return fail(ExitStatus::kHostFailure, e.what());
         }
@@ -147,6 +220,7 @@ int run(const cli::Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    catchStopSignals();
     cli::Options options;
     try {
         options = cli::parseOptions(std::vector<std::string>(argv + 1, argv + argc));

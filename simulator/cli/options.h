@@ -21,7 +21,9 @@ struct Options {
     std::optional<bool> realtime; // default: on in the window, off headless
     std::string inputScript;
     std::string recordPath;
-    std::vector<std::string> screenshots; // TIME:FILE
+    std::vector<std::string> screenshots;         // TIME:FILE or frame:N:FILE
+    std::vector<std::string> expectedScreenshots; // the same, FILE being the expected picture
+    std::optional<int> resultStatus; // the status of every run the module ends by returning
     std::string frameLog;
     std::string wavPath;
     std::string reportPath;
