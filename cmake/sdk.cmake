@@ -54,7 +54,8 @@ install(FILES ${TROMBLE_ROOT}/cmake/sdk/VandroSDKConfig.cmake
               ${TROMBLE_ROOT}/cmake/arm-none-eabi.cmake
               ${TROMBLE_ROOT}/cmake/VandroModule.cmake
         DESTINATION cmake)
-install(FILES ${TROMBLE_ROOT}/docs/sdk.md DESTINATION share/doc/vandro-sdk)
+install(FILES ${TROMBLE_ROOT}/docs/sdk.md ${TROMBLE_ROOT}/docs/sdk-square.png
+        DESTINATION share/doc/vandro-sdk)
 
 # Headers: the runtime's own C library headers and picolibc's beneath them.
 install(DIRECTORY ${TROMBLE_ROOT}/runtime/include/ DESTINATION include

@@ -141,6 +141,23 @@ TEST(SdkTemplate, BuildsWithAMovedSdkAndPlaysHeadless) {
     EXPECT_LT(*sound, 1.7);
 }
 
+// The usual first mistake, configuring with the desktop's compiler, is refused
+// with the toolchain file to use instead.
+TEST(SdkTemplate, ConfiguringWithoutTheToolchainNamesIt) {
+    OutsideProject project("no-toolchain");
+    project.copyFolder(kSdk / "share" / "doc" / "vandro-sdk" / "examples" / "square");
+    const sim_support::Outcome configured =
+        sim_support::Process(CMAKE_PROGRAM)
+            .args({"-S", project.dir().string(), "-B", project.buildDir().string(), "-G",
+                   "Ninja", "-DCMAKE_MAKE_PROGRAM=" NINJA_PROGRAM,
+                   "-DCMAKE_PREFIX_PATH=" + kSdk.string()})
+            .mergeErrors()
+            .timeout(300)
+            .run();
+    EXPECT_NE(configured.status, 0);
+    EXPECT_NE(configured.out.find("vandro-toolchain.cmake"), std::string::npos) << configured.out;
+}
+
 // ---- programs from Debian's sources ----
 
 struct ForeignProgram {
