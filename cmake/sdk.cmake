@@ -18,6 +18,7 @@ set(vandro_sdk_libraries
     SDL_image:SDL_image SDL_ttf:SDL_ttf console_stdio:runtime_console_stdio)
 
 set(vandro_sdk_archives "")
+set(VANDRO_SDK_LIBRARY_LINK_OPTIONS "")
 foreach(pair ${vandro_sdk_libraries})
     string(REPLACE ":" ";" pair ${pair})
     list(GET pair 0 name)
@@ -32,6 +33,13 @@ foreach(pair ${vandro_sdk_libraries})
         add_library(Vandro::${name} ALIAS ${target})
     endif()
     list(APPEND vandro_sdk_archives $<TARGET_FILE:${target}>)
+    # Link options a library asks of the module (wraps, symbols to pull in)
+    # go into the SDK's settings, for its imported target.
+    get_target_property(options ${target} INTERFACE_LINK_OPTIONS)
+    if(options)
+        string(APPEND VANDRO_SDK_LIBRARY_LINK_OPTIONS
+               "set(VANDRO_SDK_LINK_OPTIONS_${name} \"${options}\")\n")
+    endif()
 endforeach()
 
 # Libraries.

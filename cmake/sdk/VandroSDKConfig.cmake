@@ -76,17 +76,24 @@ _vandro_sdk_library(console_stdio libruntime_console_stdio.a "" "")
 # FreeType is configured for the console: TrueType only, its own module list.
 set_property(TARGET Vandro::freetype APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS
     "FT_CONFIG_MODULES_H=<tromble/ftmodule.h>" "FT_CONFIG_OPTIONS_H=<tromble/ftoption.h>")
-# The desktop-built SDL_image and SDL_ttf: the image decoders the console does
-# not offer are answered by the compatibility layer.
-set_property(TARGET Vandro::compat APPEND PROPERTY INTERFACE_LINK_OPTIONS
-    "-Wl,--wrap=IMG_InitJPG" "-Wl,--wrap=IMG_InitTIF" "-Wl,--wrap=IMG_InitWEBP")
+
+# What the SDK was built with: the runtime's wraps, and the link options of the
+# libraries (the compatibility layer's wraps of the image decoders the console
+# does not offer; the symbol that pulls in the debug console's writer).
+include("${CMAKE_CURRENT_LIST_DIR}/VandroSDKSettings.cmake")
+foreach(_vandro_name compat console_stdio control SDL SDL_mixer SDL_image SDL_ttf
+                     z png ogg vorbisidec mikmod freetype)
+    if(TARGET Vandro::${_vandro_name} AND VANDRO_SDK_LINK_OPTIONS_${_vandro_name})
+        set_property(TARGET Vandro::${_vandro_name} APPEND PROPERTY INTERFACE_LINK_OPTIONS
+                     ${VANDRO_SDK_LINK_OPTIONS_${_vandro_name}})
+    endif()
+endforeach()
 
 # What vandro_add_module needs (see VandroModule.cmake).
 set(VANDRO_MODULE_LINK_SCRIPT "${_vandro_sdk}/lib/vandro/module.ld" CACHE INTERNAL "")
 set(VANDRO_MODULE_SYMBOLS "${_vandro_sdk}/lib/vandro/module_symbols.o" CACHE INTERNAL "")
 set(VANDRO_MODULE_RUNTIME Vandro::runtime CACHE INTERNAL "")
 set(VANDRO_MODULE_CONSOLE_STDIO Vandro::console_stdio CACHE INTERNAL "")
-include("${CMAKE_CURRENT_LIST_DIR}/VandroSDKSettings.cmake")
 set(VANDRO_MODULE_WRAPS ${VANDRO_SDK_MODULE_WRAPS} CACHE INTERNAL "")
 set(VANDRO_MODPOST "${_vandro_sdk}/bin/modpost" CACHE INTERNAL "")
 set(VANDRO_MODINSPECT "${_vandro_sdk}/bin/modinspect" CACHE INTERNAL "")
