@@ -60,6 +60,8 @@ add_dependencies(picolibc module_picolibc)
 # leads nowhere. Only the heap reaches the firmware's malloc and free, through
 # __real_malloc and __real_free.
 set(TROMBLE_MODULE_WRAPS malloc free calloc realloc printf)
+# The runtime records the tasks the module starts, to stop any left at its end.
+list(APPEND TROMBLE_MODULE_WRAPS OSTaskCreate OSTaskDel)
 
 # The runtime, picolibc and libgcc call one another: one group, scanned again.
 # Vandro::runtime is that group with the runtime's headers; every library of

@@ -53,6 +53,18 @@ bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
     return !in.bad();
 }
 
+// A module must end every task it started before AppMain returns: the
+// firmware frees what the module held, and a task left running would go on
+// in memory that is no longer its own.
+std::string tasksLeftError(const sim::RunEnd& end, const sim::RunStats& stats) {
+    if (end.outcome != sim::Outcome::Returned || stats.livePriorities.empty())
+        return {};
+    std::string text = "tasks still alive after AppMain returned:";
+    for (size_t i = 0; i < stats.livePriorities.size(); ++i)
+        text += (i == 0 ? " priority " : ", priority ") + std::to_string(stats.livePriorities[i]);
+    return text;
+}
+
 frontend::RunReport report(const sim::RunEnd& end, const sim::RunStats& stats, double realSeconds) {
     frontend::RunReport r;
     if (end.outcome == sim::Outcome::Returned)
@@ -66,6 +78,7 @@ frontend::RunReport report(const sim::RunEnd& end, const sim::RunStats& stats, d
     r.heapBlocksHeld = stats.heapBlocksHeld;
     r.heapBytesHeld = stats.heapBytesHeld;
     r.tasksAlive = stats.tasksAlive;
+    r.error = tasksLeftError(end, stats);
     r.realSeconds = realSeconds;
     r.instructionsByPriority = stats.instructionsByPriority;
     r.instructionsByPriority = stats.instructionsByPriority;
@@ -119,6 +132,8 @@ int run(const cli::Options& options) {
         status = fail(ExitStatus::kHostFailure, *session->failure());
     else if (end.outcome != sim::Outcome::Returned)
         fail(status, end.message);
+    else if (const std::string error = tasksLeftError(end, stats); !error.empty())
+        std::cerr << "vandro-sim: error: " << error << "\n";
     if (!options.reportPath.empty()) {
         try {
             frontend::writeReport(options.reportPath, report(end, stats, seconds));

@@ -228,6 +228,7 @@ RunStats Machine::stats() const {
     s.heapBlocksHeld = heap_.blocksHeld();
     s.heapBytesHeld = heap_.bytesHeld();
     s.tasksAlive = kernel_.tasksAlive();
+    s.livePriorities = kernel_.livePriorities();
     for (unsigned p = 0; p < instructionsByPriority_.size(); ++p)
         if (instructionsByPriority_[p] > 0)
             s.instructionsByPriority[p] = instructionsByPriority_[p];

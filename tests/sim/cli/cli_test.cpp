@@ -148,6 +148,26 @@ TEST_F(Cli, CapturesAndReportOfAHeadlessRun) {
         EXPECT_NE(report.find(part), std::string::npos) << part << "\n" << report;
 }
 
+// A module whose task outlives AppMain would run on in memory that is no
+// longer its own: the run says so, in the report and on standard error.
+TEST_F(Cli, TasksAliveAfterAppMainReturnedAreAnError) {
+    PROGRAM_OR_SKIP(module, "misbehave", "leftover.app");
+    const Result r = simulate({"--headless", "--report", file("report.json"), module});
+    EXPECT_EQ(r.status, 3) << "AppMain's result is still the status";
+    EXPECT_NE(r.output.find("vandro-sim: error: tasks still alive after AppMain returned: "
+                            "priority 20\n"),
+              std::string::npos)
+        << r.output;
+    const std::string report = sim_support::readFile(dir_ / "report.json");
+    EXPECT_NE(report.find("\"error\": \"tasks still alive after AppMain returned: priority 20\""),
+              std::string::npos)
+        << report;
+
+    PROGRAM_OR_SKIP(clean, "display", "display.app");
+    ASSERT_EQ(simulate({"--headless", "--report", file("clean.json"), clean}).status, 0);
+    EXPECT_EQ(sim_support::readFile(dir_ / "clean.json").find("\"error\""), std::string::npos);
+}
+
 TEST_F(Cli, TheSameRunGivesTheSameFrames) {
     PROGRAM_OR_SKIP(module, "display", "display.app");
     ASSERT_EQ(simulate({"--headless", "--frame-log", file("a.txt"), module}).status, 0);

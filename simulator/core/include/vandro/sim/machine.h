@@ -34,6 +34,7 @@ struct RunStats {
     uint64_t heapBlocksHeld = 0;
     uint64_t heapBytesHeld = 0;
     uint64_t tasksAlive = 0;
+    std::vector<unsigned> livePriorities; // of the tasks alive at the end
     // Instructions each task priority executed, for the tasks that ran: how
     // a module's work divides between its tasks.
     std::map<unsigned, uint64_t> instructionsByPriority;
