@@ -166,6 +166,9 @@ struct ForeignProgram {
     std::vector<std::pair<fs::path, std::string>> files; // copied into the project
     std::string module;
     std::vector<std::string> options; // for vandro-sim
+    // A line the program prints when it passes; its project links the
+    // module with CONSOLE_STDIO, so it reaches vandro-sim's standard error.
+    std::string prints;
     // Writes inputs into the project before it is configured.
     std::function<void(const OutsideProject&)> prepare;
     // What the program left beside it, beyond its verdict.
@@ -194,6 +197,8 @@ TEST_P(SdkForeignProgram, BuildsUnchangedAndPasses) {
     }
     const sim_support::Outcome run = project.run(kSdk, program.module + ".app", options);
     EXPECT_EQ(run.status, 0) << describe(run);
+    EXPECT_NE(run.err.find(program.prints), std::string::npos)
+        << "expected \"" << program.prints << "\" on the debug console\n" << describe(run);
     if (program.check)
         program.check(project);
 }
@@ -205,24 +210,26 @@ const fs::path kMixer = MIXER_SOURCE;
 
 const ForeignProgram kPrograms[] = {
     {"zlib_example", "zlib_example", {{kZlib / "test" / "example.c", "example.c"}}, "example",
-     {}, {}, {}},
+     {}, "inflate(): hello, hello!", {}, {}},
     {"pngtest",
      "pngtest",
      {{kPng / "pngtest.c", "pngtest.c"}, {kPng / "pngtest.png", "pngtest.png"}},
      "pngtest",
      {},
+     " PASS",
      {},
      [](const OutsideProject& p) {
          EXPECT_GT(fs::file_size(p.buildDir() / "pngout.png"), 0u) << "no pngout.png written";
      }},
     {"SDL_testfile", "testfile", {{kSdl / "test" / "testfile.c", "testfile.c"}}, "testfile",
-     {}, {}, {}},
-    {"SDL_testver", "testver", {{kSdl / "test" / "testver.c", "testver.c"}}, "testver", {}, {}, {}},
+     {}, "test3 OK", {}, {}},
+    {"SDL_testver", "testver", {{kSdl / "test" / "testver.c", "testver.c"}}, "testver", {}, "Linked version: 1.2.15", {}, {}},
     {"SDL_testplatform",
      "testplatform",
      {{kSdl / "test" / "testplatform.c", "testplatform.c"}},
      "testplatform",
      {},
+     "This system is running",
      {},
      {}},
     {"SDL_mixer_playwave",
@@ -230,6 +237,7 @@ const ForeignProgram kPrograms[] = {
      {{kMixer / "playwave.c", "playwave.c"}},
      "playwave",
      {"--wav", "{dir}/played.wav"},
+     "Opened audio at 22050 Hz 16 bit stereo",
      [](const OutsideProject& p) { writeTone(p.dir() / "sound.wav", 0.5); },
      [](const OutsideProject& p) {
          EXPECT_TRUE(firstSound(wavSamples(p.dir() / "played.wav"))) << "nothing was played";
