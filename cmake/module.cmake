@@ -1,19 +1,14 @@
-# Linking module images (console tree).
-#
-#   tromble_add_module(NAME <name> SOURCES <files...> [LIBRARIES <targets...>]
-#                      [BARE] [CONSOLE_STDIO] [OUTPUT_DIR <dir>])
-#
-# links <name>.app: the import slots and tables generated from
-# runtime/services.list, the given sources and libraries, and (unless BARE) the
-# runtime, picolibc and libgcc; then finishes the ELF header, checks the image
-# with modinspect and prints its raw and in-memory sizes. A BARE module brings
-# its own AppMain and DLLMain. A CONSOLE_STDIO module's stdout, stderr and COM0
-# write to the firmware's debug console (runtime_console_stdio).
+# The pieces of a module image in the console tree: the import slots and
+# tables generated from runtime/services.list, picolibc as the runtime renames
+# it, the link script and the host tools that finish and check images. The
+# function that links modules, vandro_add_module (tromble_add_module is its
+# earlier name), is in VandroModule.cmake, which the SDK installs too.
 
 include_guard(GLOBAL)
 include(ExternalProject)
 
-set(TROMBLE_MODULE_LINK_SCRIPT ${TROMBLE_ROOT}/runtime/module.ld)
+set(TROMBLE_MODULE_LINK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/../runtime/module.ld)
+get_filename_component(TROMBLE_MODULE_LINK_SCRIPT ${TROMBLE_MODULE_LINK_SCRIPT} ABSOLUTE)
 
 # The host tools that finish and check images, built with the host compiler in
 # a tree of their own, so the console tree never waits for the host tree.
@@ -79,43 +74,26 @@ set(TROMBLE_MODULE_WRAPS malloc free calloc realloc printf)
 list(APPEND TROMBLE_MODULE_WRAPS OSTaskCreate OSTaskDel)
 
 # The runtime, picolibc and libgcc call one another: one group, scanned again.
-set(CMAKE_LINK_GROUP_USING_RESCAN "LINKER:--start-group" "LINKER:--end-group")
-set(CMAKE_LINK_GROUP_USING_RESCAN_SUPPORTED TRUE)
+# Vandro::runtime is that group with the runtime's headers; every library of
+# the console tree links it too (cmake/sdk.cmake), so it follows them all.
+add_library(vandro_runtime_link INTERFACE)
+target_link_libraries(vandro_runtime_link INTERFACE runtime_headers
+    -Wl,--start-group "$<TARGET_FILE:runtime>" ${TROMBLE_PICOLIBC} -lgcc -Wl,--end-group)
+add_library(Vandro::runtime ALIAS vandro_runtime_link)
 
+# Where vandro_add_module finds the pieces (cache entries, so that the function
+# works from any directory, also when this tree is added to another project).
+set(VANDRO_MODULE_LINK_SCRIPT ${TROMBLE_MODULE_LINK_SCRIPT} CACHE INTERNAL "")
+set(VANDRO_MODULE_SYMBOLS "$<TARGET_OBJECTS:module_symbols>" CACHE INTERNAL "")
+set(VANDRO_MODULE_RUNTIME Vandro::runtime CACHE INTERNAL "")
+set(VANDRO_MODULE_CONSOLE_STDIO runtime_console_stdio CACHE INTERNAL "")
+set(VANDRO_MODULE_WRAPS ${TROMBLE_MODULE_WRAPS} CACHE INTERNAL "")
+set(VANDRO_MODPOST ${TROMBLE_MODPOST} CACHE INTERNAL "")
+set(VANDRO_MODINSPECT ${TROMBLE_MODINSPECT} CACHE INTERNAL "")
+set(VANDRO_MODULE_DEPENDS host_tools runtime module_picolibc CACHE INTERNAL "")
+include(${CMAKE_CURRENT_LIST_DIR}/VandroModule.cmake)
+
+# The project's earlier name for the same function.
 function(tromble_add_module)
-    cmake_parse_arguments(PARSE_ARGV 0 arg "BARE;CONSOLE_STDIO" "NAME;OUTPUT_DIR"
-                          "SOURCES;LIBRARIES")
-    if(NOT arg_NAME OR NOT arg_SOURCES)
-        message(FATAL_ERROR "tromble_add_module: NAME and SOURCES are required")
-    endif()
-    set(target ${arg_NAME})
-    add_executable(${target} ${arg_SOURCES} $<TARGET_OBJECTS:module_symbols>)
-    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${arg_NAME} SUFFIX ".app"
-                          LINK_DEPENDS ${TROMBLE_MODULE_LINK_SCRIPT})
-    if(arg_OUTPUT_DIR)
-        set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${arg_OUTPUT_DIR})
-    endif()
-    target_link_options(${target} PRIVATE -T ${TROMBLE_MODULE_LINK_SCRIPT}
-                        -Wl,-Map=$<TARGET_FILE:${target}>.map)
-    if(arg_BARE)
-        target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} gcc)
-    else()
-        foreach(name ${TROMBLE_MODULE_WRAPS})
-            target_link_options(${target} PRIVATE -Wl,--wrap=${name})
-        endforeach()
-        if(arg_CONSOLE_STDIO)
-            target_link_libraries(${target} PRIVATE runtime_console_stdio)
-        endif()
-        target_link_libraries(${target} PRIVATE ${arg_LIBRARIES}
-                              "$<LINK_GROUP:RESCAN,runtime,picolibc,gcc>")
-    endif()
-    add_dependencies(${target} host_tools)
-    # A module that breaks a format rule is deleted, so the next build tries again.
-    set(image $<TARGET_FILE:${target}>)
-    add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND ${CMAKE_OBJCOPY} --strip-debug ${image}
-        COMMAND ${TROMBLE_MODPOST} ${image}
-        COMMAND sh -c "\"$0\" --quiet \"$1\" || { rm -f \"$1\"; exit 1; }"
-                ${TROMBLE_MODINSPECT} ${image}
-        VERBATIM)
+    vandro_add_module(${ARGV})
 endfunction()
