@@ -55,6 +55,10 @@ sim::KeyState HostSession::keys(uint64_t micros) {
     return {state.status, state.quit};
 }
 
+bool HostSession::wantsPictures() const {
+    return window_ || frameLog_ || !screenshots_.empty();
+}
+
 void HostSession::frameFlushed(const uint32_t* pixels, uint64_t number, uint64_t micros) {
     if (frameLog_)
         guarded([&] { frameLog_->record(micros, number, FrameView::panel(pixels)); });

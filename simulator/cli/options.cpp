@@ -136,6 +136,8 @@ const std::map<std::string, Option>& table() {
          {false, [](Options& o, const std::string&) { o.settings.traceServices = true; }}},
         {"--imprecise-faults",
          {false, [](Options& o, const std::string&) { o.settings.preciseFaults = false; }}},
+        {"--page-table-only",
+         {false, [](Options& o, const std::string&) { o.settings.directMemory = false; }}},
     };
     return options;
 }
@@ -220,6 +222,8 @@ The simulated console:
   --wave-queue N        buffers the wave-out device holds (default 2)
   --imprecise-faults    faster on memory-heavy code, but a bad access is
                         reported at the end of its block of instructions
+  --page-table-only     reach guest RAM through the page table only, not at a
+                        fixed host offset (slower; for comparisons)
 
 Debugging:
   --trace               log every firmware call to standard error: virtual

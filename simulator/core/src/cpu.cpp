@@ -7,6 +7,7 @@
 #include <dynarmic/interface/A32/config.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace vandro::sim {
 
@@ -84,7 +85,12 @@ struct Cpu::Impl final : A32::UserCallbacks {
         c.callbacks = this;
         c.arch_version = A32::ArchVersion::v5TE;
         c.page_table = reinterpret_cast<decltype(c.page_table)>(memory.pageTable());
+        c.fastmem_pointer = memory.addressSpace();
         c.check_halt_on_memory_access = precise;
+        // Accesses that straddle two pages come through the callbacks below,
+        // so one that runs off the end of RAM is a fault like any other.
+        c.detect_misaligned_access_via_page_table = 16 | 32 | 64;
+        c.only_detect_misalignment_via_page_table_on_page_boundary = true;
         c.define_unpredictable_behaviour = true;
         return c;
     }
@@ -96,15 +102,34 @@ struct Cpu::Impl final : A32::UserCallbacks {
         return memory.read32(address);
     }
 
-    // The page table covers all of guest RAM, so these see only bad addresses.
-    std::uint8_t MemoryRead8(A32::VAddr a) override { return badAccess(a, false); }
-    std::uint16_t MemoryRead16(A32::VAddr a) override { return badAccess(a, false); }
-    std::uint32_t MemoryRead32(A32::VAddr a) override { return badAccess(a, false); }
-    std::uint64_t MemoryRead64(A32::VAddr a) override { return badAccess(a, false); }
-    void MemoryWrite8(A32::VAddr a, std::uint8_t) override { badAccess(a, true); }
-    void MemoryWrite16(A32::VAddr a, std::uint16_t) override { badAccess(a, true); }
-    void MemoryWrite32(A32::VAddr a, std::uint32_t) override { badAccess(a, true); }
-    void MemoryWrite64(A32::VAddr a, std::uint64_t) override { badAccess(a, true); }
+    // The page table covers all of guest RAM, so these see only bad addresses
+    // and accesses that straddle two pages.
+    std::uint8_t MemoryRead8(A32::VAddr a) override { return load<std::uint8_t>(a); }
+    std::uint16_t MemoryRead16(A32::VAddr a) override { return load<std::uint16_t>(a); }
+    std::uint32_t MemoryRead32(A32::VAddr a) override { return load<std::uint32_t>(a); }
+    std::uint64_t MemoryRead64(A32::VAddr a) override { return load<std::uint64_t>(a); }
+    void MemoryWrite8(A32::VAddr a, std::uint8_t v) override { store(a, v); }
+    void MemoryWrite16(A32::VAddr a, std::uint16_t v) override { store(a, v); }
+    void MemoryWrite32(A32::VAddr a, std::uint32_t v) override { store(a, v); }
+    void MemoryWrite64(A32::VAddr a, std::uint64_t v) override { store(a, v); }
+
+    template <typename T> T load(uint32_t address) {
+        T value{};
+        if (memory.contains(address, sizeof(T)))
+            std::memcpy(&value, memory.at(address, sizeof(T)), sizeof(T));
+        else
+            badAccess(address, false);
+        return value;
+    }
+
+    // As a store from translated code: translations of the bytes stay until
+    // the guest invalidates them.
+    template <typename T> void store(uint32_t address, T value) {
+        if (memory.contains(address, sizeof(T)))
+            std::memcpy(memory.at(address, sizeof(T)), &value, sizeof(T));
+        else
+            badAccess(address, true);
+    }
 
     uint32_t badAccess(uint32_t address, bool write) {
         CpuFault fault;

@@ -29,6 +29,7 @@ std::string hex(uint32_t value) {
 Machine::Machine(const Settings& settings, HostIo& host, std::ostream& log,
                  const std::filesystem::path& folder)
     : settings_(settings), host_(host), log_(log), clock_(settings.clockHz),
+      memory_(settings.directMemory),
       cpu_(memory_, clock_, *this, settings.preciseFaults),
       kernel_(memory_, settings.tickStart, kTaskReturnStub),
       heap_(layout::kHeapBase, layout::kHeapAreaSize,

@@ -34,7 +34,9 @@ class GuestMemory {
     using PageTable = std::array<uint8_t*, kPageCount>;
     using CodeWriteObserver = std::function<void(uint32_t address, uint32_t size)>;
 
-    GuestMemory();
+    // wholeAddressSpace: reserve the guest's 4 GiB around RAM, where the host
+    // has room, so the CPU can reach RAM directly (see addressSpace()).
+    explicit GuestMemory(bool wholeAddressSpace = true);
     ~GuestMemory();
     GuestMemory(const GuestMemory&) = delete;
     GuestMemory& operator=(const GuestMemory&) = delete;
@@ -63,16 +65,24 @@ class GuestMemory {
     std::u16string readText16(uint32_t address, size_t limit) const;
 
     PageTable* pageTable() { return pageTable_.get(); }
+    // Host address of guest address 0 when the whole guest address space is
+    // reserved (only RAM accessible), else null.
+    uint8_t* addressSpace() { return space_; }
+    // Every byte of RAM back to zero, as at start-up.
+    void clear();
 
     // The translator reports each code word it reads.
     void noteCodeFetch(uint32_t address);
     void setCodeWriteObserver(CodeWriteObserver observer) { observer_ = std::move(observer); }
 
   private:
+    void reserveAddressSpace();
     void wrote(uint32_t address, uint64_t size);
 
     uint32_t base_;
     uint32_t size_;
+    uint8_t* space_ = nullptr;
+    size_t spaceBytes_ = 0;
     uint8_t* block_ = nullptr;
     size_t mappedBytes_ = 0;
     std::unique_ptr<PageTable> pageTable_;
