@@ -77,8 +77,8 @@ std::string CpuFault::registers() const {
 }
 
 struct Cpu::Impl final : A32::UserCallbacks {
-    Impl(Cpu& owner, GuestMemory& memory, VirtualClock& clock, SupervisorCalls& calls, bool precise)
-        : owner(owner), memory(memory), clock(clock), calls(calls), jit(config(precise)) {}
+    Impl(Cpu& owner, GuestMemory& memory, bool precise)
+        : owner(owner), memory(memory), jit(config(precise)) {}
 
     A32::UserConfig config(bool precise) {
         A32::UserConfig c;
@@ -143,7 +143,7 @@ struct Cpu::Impl final : A32::UserCallbacks {
         raise(pc, CpuFault::Kind::Undefined);
     }
 
-    void CallSVC(std::uint32_t number) override { calls.supervisorCall(number); }
+    void CallSVC(std::uint32_t number) override { calls->supervisorCall(number); }
 
     void ExceptionRaised(A32::VAddr pc, A32::Exception exception) override {
         switch (exception) {
@@ -175,28 +175,40 @@ struct Cpu::Impl final : A32::UserCallbacks {
         jit.HaltExecution(kFaultHalt);
     }
 
-    void AddTicks(std::uint64_t ticks) override { clock.executed(ticks); }
+    void AddTicks(std::uint64_t ticks) override { clock->executed(ticks); }
     std::uint64_t GetTicksRemaining() override {
-        return sliceEnd > clock.cycles() ? sliceEnd - clock.cycles() : 0;
+        return sliceEnd > clock->cycles() ? sliceEnd - clock->cycles() : 0;
     }
 
     Cpu& owner;
     GuestMemory& memory;
-    VirtualClock& clock;
-    SupervisorCalls& calls;
+    VirtualClock* clock = nullptr;
+    SupervisorCalls* calls = nullptr;
     A32::Jit jit;
     uint64_t sliceEnd = 0;
 };
 
 Cpu::Cpu(GuestMemory& memory, VirtualClock& clock, SupervisorCalls& calls, bool preciseFaults)
-    : impl_(std::make_unique<Impl>(*this, memory, clock, calls, preciseFaults)) {}
+    : Cpu(memory, preciseFaults) {
+    attach(clock, calls);
+}
+
+Cpu::Cpu(GuestMemory& memory, bool preciseFaults)
+    : impl_(std::make_unique<Impl>(*this, memory, preciseFaults)) {}
+
+void Cpu::attach(VirtualClock& clock, SupervisorCalls& calls) {
+    impl_->clock = &clock;
+    impl_->calls = &calls;
+    impl_->jit.ClearHalt(kFaultHalt | kServiceHalt);
+    fault_.reset();
+}
 
 Cpu::~Cpu() = default;
 
 Cpu::Stop Cpu::run(uint64_t budget) {
     if (fault_)
         return Stop::Fault;
-    impl_->sliceEnd = impl_->clock.cycles() + budget;
+    impl_->sliceEnd = impl_->clock->cycles() + budget;
     const HaltReason reason = impl_->jit.Run();
     if (fault_) {
         auto& f = *fault_;

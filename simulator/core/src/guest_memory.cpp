@@ -69,7 +69,23 @@ GuestMemory::~GuestMemory() {
 
 void GuestMemory::clear() {
     // Fresh anonymous pages read as zero; only pages touched again cost.
-    madvise(block_, mappedBytes_, MADV_DONTNEED);
+    if (madvise(block_, mappedBytes_, MADV_DONTNEED) != 0)
+        std::memset(block_, 0, mappedBytes_);
+    codePages_.assign(codePages_.size(), false);
+}
+
+std::vector<uint32_t> GuestMemory::takeChangedCode() {
+    std::vector<uint32_t> changed;
+    for (auto it = codeWords_.begin(); it != codeWords_.end();) {
+        if (read32(it->first) != it->second) {
+            changed.push_back(it->first);
+            it = codeWords_.erase(it);
+        } else {
+            codePages_[(it->first - base_) >> kPageBits] = true;
+            ++it;
+        }
+    }
+    return changed;
 }
 
 bool GuestMemory::contains(uint32_t address, uint64_t size) const {
@@ -153,8 +169,10 @@ std::u16string GuestMemory::readText16(uint32_t address, size_t limit) const {
 }
 
 void GuestMemory::noteCodeFetch(uint32_t address) {
-    if (contains(address, 4))
+    if (contains(address, 4)) {
         codePages_[(address - base_) >> kPageBits] = true;
+        codeWords_[address] = read32(address);
+    }
 }
 
 void GuestMemory::wrote(uint32_t address, uint64_t size) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vandro::sim {
@@ -68,11 +69,16 @@ class GuestMemory {
     // Host address of guest address 0 when the whole guest address space is
     // reserved (only RAM accessible), else null.
     uint8_t* addressSpace() { return space_; }
-    // Every byte of RAM back to zero, as at start-up.
+    // Every byte of RAM back to zero, as at start-up. Writes stop counting as
+    // writes to code until takeChangedCode() (the words fetched are kept).
     void clear();
 
     // The translator reports each code word it reads.
     void noteCodeFetch(uint32_t address);
+    // After clear() and a new load: the code words fetched before that now
+    // read differently, each forgotten as it is reported. The others still
+    // mark their pages as code, so their translations can be kept.
+    std::vector<uint32_t> takeChangedCode();
     void setCodeWriteObserver(CodeWriteObserver observer) { observer_ = std::move(observer); }
 
   private:
@@ -87,6 +93,7 @@ class GuestMemory {
     size_t mappedBytes_ = 0;
     std::unique_ptr<PageTable> pageTable_;
     std::vector<bool> codePages_;
+    std::unordered_map<uint32_t, uint32_t> codeWords_; // address -> word as fetched
     CodeWriteObserver observer_;
 };
 
