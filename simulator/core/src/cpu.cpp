@@ -6,8 +6,10 @@
 #include <dynarmic/interface/A32/a32.h>
 #include <dynarmic/interface/A32/config.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace vandro::sim {
 
@@ -258,8 +260,17 @@ void Cpu::invalidate(uint32_t address, uint32_t size) {
     impl_->jit.InvalidateCacheRange(address, size);
 }
 
-void Cpu::clearCache() {
-    impl_->jit.ClearCache();
+void Cpu::dropChangedCode() {
+    std::vector<uint32_t> changed = impl_->memory.takeChangedCode();
+    std::sort(changed.begin(), changed.end());
+    // Neighbouring words as one range.
+    for (size_t i = 0; i < changed.size();) {
+        size_t j = i + 1;
+        while (j < changed.size() && changed[j] == changed[j - 1] + 4)
+            ++j;
+        impl_->jit.InvalidateCacheRange(changed[i], (changed[j - 1] - changed[i]) + 4);
+        i = j;
+    }
 }
 
 } // namespace vandro::sim

@@ -14,8 +14,7 @@ void ExecutionCore::startRun(VirtualClock& clock, SupervisorCalls& calls) {
 }
 
 void ExecutionCore::loaded() {
-    for (uint32_t address : memory_.takeChangedCode())
-        cpu_.invalidate(address, 4);
+    cpu_.dropChangedCode();
 }
 
 } // namespace vandro::sim

@@ -81,7 +81,10 @@ class Cpu {
     void load(const CpuContext& context);
 
     void invalidate(uint32_t address, uint32_t size);
-    void clearCache();
+    // Drops the translations of every code word that no longer reads as when
+    // it was translated: what clearing the whole cache would change, at a
+    // fraction of the cost, since the code that stayed the same is kept.
+    void dropChangedCode();
 
     const std::optional<CpuFault>& fault() const { return fault_; }
 
