@@ -2,13 +2,13 @@
 
 #include "options.h"
 
-#include <fstream>
+#include <iostream>
 
 namespace vandro::cli {
 
 namespace {
 
-std::vector<std::string> words(const std::string& text, const std::string& where) {
+std::vector<std::string> words(const std::string& text) {
     std::vector<std::string> out;
     std::string word;
     bool inWord = false, quoted = false;
@@ -27,7 +27,7 @@ std::vector<std::string> words(const std::string& text, const std::string& where
         }
     }
     if (quoted)
-        throw UsageError(where + ": a quote is not closed");
+        throw UsageError("a quote is not closed");
     if (inWord)
         out.push_back(word);
     return out;
@@ -35,22 +35,24 @@ std::vector<std::string> words(const std::string& text, const std::string& where
 
 } // namespace
 
-std::vector<BatchScenario> readBatchFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in)
+BatchFile::BatchFile(const std::string& path) : path_(path), in_(&std::cin) {
+    if (path == "-")
+        return;
+    file_.open(path);
+    if (!file_)
         throw UsageError("cannot read the batch file '" + path + "'");
-    std::vector<BatchScenario> scenarios;
-    unsigned number = 0;
-    for (std::string line; std::getline(in, line);) {
-        ++number;
+    in_ = &file_;
+}
+
+std::optional<BatchScenario> BatchFile::next() {
+    for (std::string line; std::getline(*in_, line);) {
+        ++line_;
         const size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#')
             continue;
-        scenarios.push_back({number, words(line, path + ":" + std::to_string(number))});
+        return BatchScenario{line_, words(line)};
     }
-    if (scenarios.empty())
-        throw UsageError("the batch file '" + path + "' names no scenario");
-    return scenarios;
+    return std::nullopt;
 }
 
 } // namespace vandro::cli

@@ -172,19 +172,22 @@ int runBatch(std::vector<std::string> args, const std::string& batchFile) {
         else
             ++it;
     }
-    std::vector<cli::BatchScenario> scenarios;
+    std::optional<cli::BatchFile> batch;
     try {
-        scenarios = cli::readBatchFile(batchFile);
+        batch.emplace(batchFile);
     } catch (const cli::UsageError& e) {
         return fail(ExitStatus::kUsage, e.what());
     }
     std::unique_ptr<sim::ExecutionCore> core;
     int first = 0;
-    for (const cli::BatchScenario& scenario : scenarios) {
-        std::vector<std::string> scenarioArgs = args;
-        scenarioArgs.insert(scenarioArgs.end(), scenario.args.begin(), scenario.args.end());
+    for (;;) {
         int status;
         try {
+            const std::optional<cli::BatchScenario> scenario = batch->next();
+            if (!scenario)
+                break;
+            std::vector<std::string> scenarioArgs = args;
+            scenarioArgs.insert(scenarioArgs.end(), scenario->args.begin(), scenario->args.end());
             const cli::Options options = cli::parseOptions(scenarioArgs);
             if (!options.batchFile.empty() || options.help || options.version)
                 throw cli::UsageError("--batch, --help and --version do not go in a batch file");
@@ -196,10 +199,12 @@ int runBatch(std::vector<std::string> args, const std::string& batchFile) {
                 core = std::make_unique<sim::ExecutionCore>(s.directMemory, s.preciseFaults);
             status = runWithLog(options, *core);
         } catch (const cli::UsageError& e) {
-            status = fail(ExitStatus::kUsage, batchFile + ":" + std::to_string(scenario.line) +
-                                                  ": " + e.what());
+            status = fail(ExitStatus::kUsage, batchFile + ":" +
+                                                  std::to_string(batch->lineNumber()) + ": " +
+                                                  e.what());
         }
-        std::cout << "vandro-sim: " << batchFile << ":" << scenario.line << ": exit status "
+        // Flushed at once: a program feeding the scenarios waits for it.
+        std::cout << "vandro-sim: " << batchFile << ":" << batch->lineNumber() << ": exit status "
                   << status << std::endl;
         if (first == 0)
             first = status;

@@ -233,7 +233,8 @@ Many runs:
                         code translated for the module: one scenario a line,
                         written as options (they add to those given here; the
                         module is given here or on every line); blank lines
-                        and lines starting with # are skipped. Prints each
+                        and lines starting with # are skipped; - reads
+                        standard input. Prints each
                         scenario's exit status; ends with 0 when all were 0,
                         else with the first other one
   --log FILE            messages and the module's output to FILE instead of

@@ -1,5 +1,7 @@
 #include "sim_run.h"
 
+#include "sim_server.h"
+
 #include <sim_support/files.h>
 #include <sim_support/process.h>
 
@@ -124,6 +126,14 @@ SimResult SimRun::run(const fs::path& module) const {
     sim.arg("--headless").mergeErrors().args(prepare(module));
     const sim_support::Outcome outcome = sim.run();
     return collect(outcome.status, outcome.out, outcome.cpuSeconds);
+}
+
+SimResult SimRun::runOn(SimServer& server, const fs::path& module) const {
+    std::vector<std::string> args = prepare(module);
+    const fs::path log = workDir_ / "log.txt";
+    args.insert(args.begin(), {"--log", log.string()});
+    const int status = server.run(args);
+    return collect(status, fs::exists(log) ? sim_support::readFile(log) : std::string(), 0);
 }
 
 SimBatch::SimBatch(fs::path simulator, fs::path workDir)

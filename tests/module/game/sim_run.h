@@ -12,6 +12,7 @@
 namespace game_e2e {
 
 namespace fs = std::filesystem;
+class SimServer;
 
 // The module and its assets copied into a folder of the test's own, so a
 // test may leave an asset out without touching the build's module folder.
@@ -70,6 +71,8 @@ class SimRun {
     SimRun& option(const std::string& text); // one argument, passed on as is
 
     SimResult run(const fs::path& module) const;
+    // The same run as one scenario of a simulator that runs many.
+    SimResult runOn(SimServer& server, const fs::path& module) const;
 
   private:
     friend class SimBatch;
