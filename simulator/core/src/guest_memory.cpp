@@ -19,11 +19,25 @@ std::string describe(uint32_t address, uint64_t size) {
 
 } // namespace
 
+void GuestMemory::PageTableUnmap::operator()(PageTable* table) const {
+    munmap(table, sizeof(PageTable));
+}
+
+// 8 MB of entries, all null but RAM's: fresh anonymous pages start out null
+// at no cost, where zeroing them would cost every machine a few milliseconds.
+std::unique_ptr<GuestMemory::PageTable, GuestMemory::PageTableUnmap> GuestMemory::newPageTable() {
+    void* table = mmap(nullptr, sizeof(PageTable), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (table == MAP_FAILED)
+        throw std::runtime_error("cannot make the page table");
+    return std::unique_ptr<PageTable, PageTableUnmap>(static_cast<PageTable*>(table));
+}
+
 GuestAccessError::GuestAccessError(uint32_t address, uint64_t size)
     : std::runtime_error(describe(address, size)), address_(address), size_(size) {}
 
 GuestMemory::GuestMemory(bool wholeAddressSpace)
-    : base_(layout::kRamBase), size_(layout::kRamSize), pageTable_(std::make_unique<PageTable>()) {
+    : base_(layout::kRamBase), size_(layout::kRamSize), pageTable_(newPageTable()) {
     // Without the whole address space, one spare page past the end keeps
     // host memory the guest does not own out of reach of an access that runs
     // over it; within it, the page after RAM must fault.
@@ -36,7 +50,6 @@ GuestMemory::GuestMemory(bool wholeAddressSpace)
     if (block == MAP_FAILED)
         throw std::runtime_error("cannot reserve guest RAM");
     block_ = static_cast<uint8_t*>(block);
-    pageTable_->fill(nullptr);
     const uint32_t pages = size_ >> kPageBits;
     for (uint32_t page = 0; page < pages; ++page)
         (*pageTable_)[(base_ >> kPageBits) + page] = block_ + (size_t{page} << kPageBits);

@@ -91,7 +91,12 @@ class GuestMemory {
     size_t spaceBytes_ = 0;
     uint8_t* block_ = nullptr;
     size_t mappedBytes_ = 0;
-    std::unique_ptr<PageTable> pageTable_;
+    struct PageTableUnmap {
+        void operator()(PageTable* table) const;
+    };
+    static std::unique_ptr<PageTable, PageTableUnmap> newPageTable();
+
+    std::unique_ptr<PageTable, PageTableUnmap> pageTable_;
     std::vector<bool> codePages_;
     std::unordered_map<uint32_t, uint32_t> codeWords_; // address -> word as fetched
     CodeWriteObserver observer_;
