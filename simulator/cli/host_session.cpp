@@ -70,6 +70,10 @@ sim::KeyState HostSession::keys(uint64_t micros) {
     return {state.status, state.quit};
 }
 
+bool HostSession::wantsPictures() const {
+    return window_ || frameLog_ || !screenshots_.empty();
+}
+
 void HostSession::frameFlushed(const uint32_t* pixels, uint64_t number, uint64_t micros) {
     if (screenshots_.wantsFrames()) {
         for (const ScreenshotRequest& shot : screenshots_.takeFrame(number))

@@ -43,6 +43,7 @@ class HostSession : public sim::HostIo {
     ~HostSession() override;
 
     sim::KeyState keys(uint64_t micros) override;
+    bool wantsPictures() const override;
     void frameFlushed(const uint32_t* pixels, uint64_t number, uint64_t micros) override;
     void panelShows(const uint32_t* pixels, uint64_t micros) override;
     void sound(const int16_t* samples, size_t frames, uint32_t rate, uint64_t micros) override;

@@ -1,3 +1,4 @@
+#include "batch_file.h"
 #include "exit_status.h"
 #include "host_session.h"
 #include "options.h"
@@ -142,7 +143,7 @@ std::string signalName(int signal) {
     return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : std::to_string(signal);
 }
 
-int run(const cli::Options& options) {
+int run(const cli::Options& options, sim::ExecutionCore& core) {
     std::vector<uint8_t> image;
     try {
         const std::string bytes = frontend::readFileBytes(options.module, "the module");
@@ -170,7 +171,7 @@ int run(const cli::Options& options) {
         return fail(ExitStatus::kHostFailure, e.what());
     }
 
-    sim::Machine machine(options.settings, *session, std::cerr, path.parent_path());
+    sim::Machine machine(options.settings, *session, std::cerr, path.parent_path(), core);
     try {
         machine.load(image, path.filename().string());
     } catch (const sim::LoadError& e) {
@@ -217,6 +218,90 @@ int run(const cli::Options& options) {
     return status;
 }
 
+// --log FILE: standard error goes to FILE while this lives.
+class ErrorsToFile {
+  public:
+    explicit ErrorsToFile(const std::string& path) : path_(path) {
+        if (path.empty())
+            return;
+        file_.open(path, std::ios::binary | std::ios::trunc);
+        if (file_)
+            previous_ = std::cerr.rdbuf(file_.rdbuf());
+    }
+    ~ErrorsToFile() {
+        if (previous_)
+            std::cerr.rdbuf(previous_);
+    }
+    ErrorsToFile(const ErrorsToFile&) = delete;
+    ErrorsToFile& operator=(const ErrorsToFile&) = delete;
+    bool failed() const { return previous_ == nullptr && !path_.empty(); }
+
+  private:
+    std::string path_;
+    std::ofstream file_;
+    std::streambuf* previous_ = nullptr;
+};
+
+int runWithLog(const cli::Options& options, sim::ExecutionCore& core) {
+    ErrorsToFile errors(options.logPath);
+    if (errors.failed())
+        return fail(ExitStatus::kHostFailure, "cannot write the log '" + options.logPath + "'");
+    return run(options, core);
+}
+
+// --batch: the scenarios one after the other on one core, which is replaced
+// only when a scenario asks for other memory access or fault checks.
+int runBatch(std::vector<std::string> args, const std::string& batchFile) {
+    for (auto it = args.begin(); it != args.end();) {
+        if (*it == "--batch")
+            it = args.erase(it, it + std::min<std::ptrdiff_t>(2, args.end() - it));
+        else if (it->rfind("--batch=", 0) == 0)
+            it = args.erase(it);
+        else
+            ++it;
+    }
+    std::optional<cli::BatchFile> batch;
+    try {
+        batch.emplace(batchFile);
+    } catch (const cli::UsageError& e) {
+        return fail(ExitStatus::kUsage, e.what());
+    }
+    std::unique_ptr<sim::ExecutionCore> core;
+    int first = 0;
+    for (;;) {
+        int status;
+        try {
+            const std::optional<cli::BatchScenario> scenario = batch->next();
+            if (!scenario)
+                break;
+            std::vector<std::string> scenarioArgs = args;
+            scenarioArgs.insert(scenarioArgs.end(), scenario->args.begin(), scenario->args.end());
+            const cli::Options options = cli::parseOptions(scenarioArgs);
+            if (!options.batchFile.empty() || options.help || options.version)
+                throw cli::UsageError("--batch, --help and --version do not go in a batch file");
+            if (options.module.empty())
+                throw cli::UsageError("no module given");
+            const sim::Settings& s = options.settings;
+            if (!core || core->directMemory() != s.directMemory ||
+                core->preciseFaults() != s.preciseFaults)
+                core = std::make_unique<sim::ExecutionCore>(s.directMemory, s.preciseFaults);
+            status = runWithLog(options, *core);
+        } catch (const cli::UsageError& e) {
+            status = fail(ExitStatus::kUsage, batchFile + ":" +
+                                                  std::to_string(batch->lineNumber()) + ": " +
+                                                  e.what());
+        }
+        // Flushed at once: a program feeding the scenarios waits for it.
+        std::cout << "vandro-sim: " << batchFile << ":" << batch->lineNumber() << ": exit status "
+                  << status << std::endl;
+        if (first == 0)
+            first = status;
+        if (status == ExitStatus::kStopped)
+            break;
+    }
+    return first;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -235,5 +320,8 @@ int main(int argc, char** argv) {
         std::cout << "vandro-sim 1.0\n";
         return 0;
     }
-    return run(options);
+    if (!options.batchFile.empty())
+        return runBatch(std::vector<std::string>(argv + 1, argv + argc), options.batchFile);
+    sim::ExecutionCore core(options.settings.directMemory, options.settings.preciseFaults);
+    return runWithLog(options, core);
 }

@@ -150,6 +150,10 @@ const std::map<std::string, Option>& table() {
          {false, [](Options& o, const std::string&) { o.settings.traceServices = true; }}},
         {"--imprecise-faults",
          {false, [](Options& o, const std::string&) { o.settings.preciseFaults = false; }}},
+        {"--batch", {true, [](Options& o, const std::string& v) { o.batchFile = v; }}},
+        {"--log", {true, [](Options& o, const std::string& v) { o.logPath = v; }}},
+        {"--page-table-only",
+         {false, [](Options& o, const std::string&) { o.settings.directMemory = false; }}},
     };
     return options;
 }
@@ -185,7 +189,7 @@ Options parseOptions(const std::vector<std::string>& args) {
         }
         option.apply(o, value);
     }
-    if (!o.help && !o.version && o.module.empty())
+    if (!o.help && !o.version && o.module.empty() && o.batchFile.empty())
         throw UsageError("no module given (see --help)");
     if (!o.recordPath.empty() && o.headless)
         throw UsageError("--record records the keyboard, which a headless run does not read");
@@ -266,6 +270,21 @@ The simulated console:
   --wave-queue N        buffers the wave-out device holds (default 2)
   --imprecise-faults    faster on memory-heavy code, but a bad access is
                         reported at the end of its block of instructions
+  --page-table-only     reach guest RAM through the page table only, not at a
+                        fixed host offset (slower; for comparisons)
+
+Many runs:
+  --batch FILE          run the scenarios of FILE one after the other in this
+                        process, each from a fresh console but reusing the
+                        code translated for the module: one scenario a line,
+                        written as options (they add to those given here; the
+                        module is given here or on every line); blank lines
+                        and lines starting with # are skipped; - reads
+                        standard input. Prints each
+                        scenario's exit status; ends with 0 when all were 0,
+                        else with the first other one
+  --log FILE            messages and the module's output to FILE instead of
+                        standard error
 
 Debugging:
   --trace               log every firmware call to standard error: virtual

@@ -31,6 +31,8 @@ struct Options {
     bool mute = false;
     bool help = false;
     bool version = false;
+    std::string batchFile; // many runs, one a line of this file
+    std::string logPath;   // messages and the module's output, instead of standard error
 
     bool paced() const { return realtime.value_or(!headless); }
 };

@@ -19,29 +19,86 @@ std::string describe(uint32_t address, uint64_t size) {
 
 } // namespace
 
+void GuestMemory::PageTableUnmap::operator()(PageTable* table) const {
+    munmap(table, sizeof(PageTable));
+}
+
+// 8 MB of entries, all null but RAM's: fresh anonymous pages start out null
+// at no cost, where zeroing them would cost every machine a few milliseconds.
+std::unique_ptr<GuestMemory::PageTable, GuestMemory::PageTableUnmap> GuestMemory::newPageTable() {
+    void* table = mmap(nullptr, sizeof(PageTable), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (table == MAP_FAILED)
+        throw std::runtime_error("cannot make the page table");
+    return std::unique_ptr<PageTable, PageTableUnmap>(static_cast<PageTable*>(table));
+}
+
 GuestAccessError::GuestAccessError(uint32_t address, uint64_t size)
     : std::runtime_error(describe(address, size)), address_(address), size_(size) {}
 
-GuestMemory::GuestMemory()
-    : base_(layout::kRamBase), size_(layout::kRamSize), pageTable_(std::make_unique<PageTable>()) {
-    // One spare page past the end catches accesses that straddle it without
-    // touching host memory the guest does not own.
-    mappedBytes_ = size_t{size_} + (size_t{1} << kPageBits);
-    void* block = mmap(nullptr, mappedBytes_, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+GuestMemory::GuestMemory(bool wholeAddressSpace)
+    : base_(layout::kRamBase), size_(layout::kRamSize), pageTable_(newPageTable()) {
+    // Without the whole address space, one spare page past the end keeps
+    // host memory the guest does not own out of reach of an access that runs
+    // over it; within it, the page after RAM must fault.
+    if (wholeAddressSpace)
+        reserveAddressSpace();
+    mappedBytes_ = size_t{size_} + (space_ ? 0 : size_t{1} << kPageBits);
+    void* block = mmap(space_ ? space_ + base_ : nullptr, mappedBytes_, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | (space_ ? MAP_FIXED : 0),
+                       -1, 0);
     if (block == MAP_FAILED)
         throw std::runtime_error("cannot reserve guest RAM");
     block_ = static_cast<uint8_t*>(block);
-    pageTable_->fill(nullptr);
     const uint32_t pages = size_ >> kPageBits;
     for (uint32_t page = 0; page < pages; ++page)
         (*pageTable_)[(base_ >> kPageBits) + page] = block_ + (size_t{page} << kPageBits);
     codePages_.assign(pages, false);
 }
 
+// The guest's whole 4 GiB address space, inaccessible but for guest RAM, lets
+// the CPU reach RAM at a fixed offset without a page table lookup; any other
+// address faults on the host and the CPU falls back to the page table. Where
+// the host has no room for it, the page table does all the work.
+void GuestMemory::reserveAddressSpace() {
+    if (sizeof(void*) < 8)
+        return;
+    spaceBytes_ = (size_t{1} << 32) + (size_t{1} << kPageBits);
+    void* space = mmap(nullptr, spaceBytes_, PROT_NONE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (space == MAP_FAILED) {
+        spaceBytes_ = 0;
+        return;
+    }
+    space_ = static_cast<uint8_t*>(space);
+}
+
 GuestMemory::~GuestMemory() {
-    if (block_)
+    if (space_)
+        munmap(space_, spaceBytes_);
+    else if (block_)
         munmap(block_, mappedBytes_);
+}
+
+void GuestMemory::clear() {
+    // Fresh anonymous pages read as zero; only pages touched again cost.
+    if (madvise(block_, mappedBytes_, MADV_DONTNEED) != 0)
+        std::memset(block_, 0, mappedBytes_);
+    codePages_.assign(codePages_.size(), false);
+}
+
+std::vector<uint32_t> GuestMemory::takeChangedCode() {
+    std::vector<uint32_t> changed;
+    for (auto it = codeWords_.begin(); it != codeWords_.end();) {
+        if (read32(it->first) != it->second) {
+            changed.push_back(it->first);
+            it = codeWords_.erase(it);
+        } else {
+            codePages_[(it->first - base_) >> kPageBits] = true;
+            ++it;
+        }
+    }
+    return changed;
 }
 
 bool GuestMemory::contains(uint32_t address, uint64_t size) const {
@@ -125,8 +182,10 @@ std::u16string GuestMemory::readText16(uint32_t address, size_t limit) const {
 }
 
 void GuestMemory::noteCodeFetch(uint32_t address) {
-    if (contains(address, 4))
+    if (contains(address, 4)) {
         codePages_[(address - base_) >> kPageBits] = true;
+        codeWords_[address] = read32(address);
+    }
 }
 
 void GuestMemory::wrote(uint32_t address, uint64_t size) {

@@ -464,4 +464,36 @@ TEST_F(Cli, WindowHotkeysPauseStepAndTakeScreenshots) {
     // Real-time pacing: the second of pause is wall time without virtual time.
     const sim_support::Report r = reportOf(dir_ / "r.json");
     EXPECT_LT(r.integer("virtual_time_us"), 1'600'000) << o.out;
+TEST_F(Cli, ABatchRunsEachScenarioAsIfItRanAlone) {
+    PROGRAM_OR_SKIP(display, "display", "display.app");
+    PROGRAM_OR_SKIP(basics, "basics", "basics.app");
+    PROGRAM_OR_SKIP(null, "misbehave", "null.app");
+    ASSERT_EQ(simulate({"--headless", "--frame-log", file("alone.txt"), display}).status, 0);
+    // Other modules in between put other code where display's was translated;
+    // a faulting run and a bad line leave the next runs alone.
+    std::ofstream(dir_ / "batch.txt")
+        << "# one scenario a line\n"
+        << "--frame-log " << file("first.txt") << " " << display << "\n"
+        << "--log " << file("null.log") << " " << null << "\n"
+        << "\n"
+        << "--frame-log \"" << file("again.txt") << "\" " << display << "\n"
+        << "--bogus " << display << "\n"
+        << "--log " << file("basics.log") << " " << basics << "\n";
+    const Result r = simulate({"--headless", "--batch", file("batch.txt")});
+    EXPECT_EQ(r.status, 68) << "the first status that is not 0\n" << r.output;
+    const std::string batch = file("batch.txt");
+    for (const std::string& line :
+         {batch + ":2: exit status 0", batch + ":3: exit status 68", batch + ":5: exit status 0",
+          batch + ":6: exit status 64", batch + ":7: exit status 42"})
+        EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+    EXPECT_NE(r.output.find("unknown option '--bogus'"), std::string::npos) << r.output;
+
+    const std::string alone = sim_support::readFile(dir_ / "alone.txt");
+    EXPECT_FALSE(alone.empty());
+    EXPECT_EQ(sim_support::readFile(dir_ / "first.txt"), alone);
+    EXPECT_EQ(sim_support::readFile(dir_ / "again.txt"), alone);
+    EXPECT_NE(sim_support::readFile(dir_ / "null.log").find("read of 0x00000020"),
+              std::string::npos);
+    EXPECT_NE(sim_support::readFile(dir_ / "basics.log").find("path A:\\GAME\\basics.app"),
+              std::string::npos);
 }

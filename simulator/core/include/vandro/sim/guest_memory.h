@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vandro::sim {
@@ -34,7 +35,9 @@ class GuestMemory {
     using PageTable = std::array<uint8_t*, kPageCount>;
     using CodeWriteObserver = std::function<void(uint32_t address, uint32_t size)>;
 
-    GuestMemory();
+    // wholeAddressSpace: reserve the guest's 4 GiB around RAM, where the host
+    // has room, so the CPU can reach RAM directly (see addressSpace()).
+    explicit GuestMemory(bool wholeAddressSpace = true);
     ~GuestMemory();
     GuestMemory(const GuestMemory&) = delete;
     GuestMemory& operator=(const GuestMemory&) = delete;
@@ -63,20 +66,39 @@ class GuestMemory {
     std::u16string readText16(uint32_t address, size_t limit) const;
 
     PageTable* pageTable() { return pageTable_.get(); }
+    // Host address of guest address 0 when the whole guest address space is
+    // reserved (only RAM accessible), else null.
+    uint8_t* addressSpace() { return space_; }
+    // Every byte of RAM back to zero, as at start-up. Writes stop counting as
+    // writes to code until takeChangedCode() (the words fetched are kept).
+    void clear();
 
     // The translator reports each code word it reads.
     void noteCodeFetch(uint32_t address);
+    // After clear() and a new load: the code words fetched before that now
+    // read differently, each forgotten as it is reported. The others still
+    // mark their pages as code, so their translations can be kept.
+    std::vector<uint32_t> takeChangedCode();
     void setCodeWriteObserver(CodeWriteObserver observer) { observer_ = std::move(observer); }
 
   private:
+    void reserveAddressSpace();
     void wrote(uint32_t address, uint64_t size);
 
     uint32_t base_;
     uint32_t size_;
+    uint8_t* space_ = nullptr;
+    size_t spaceBytes_ = 0;
     uint8_t* block_ = nullptr;
     size_t mappedBytes_ = 0;
-    std::unique_ptr<PageTable> pageTable_;
+    struct PageTableUnmap {
+        void operator()(PageTable* table) const;
+    };
+    static std::unique_ptr<PageTable, PageTableUnmap> newPageTable();
+
+    std::unique_ptr<PageTable, PageTableUnmap> pageTable_;
     std::vector<bool> codePages_;
+    std::unordered_map<uint32_t, uint32_t> codeWords_; // address -> word as fetched
     CodeWriteObserver observer_;
 };
 
