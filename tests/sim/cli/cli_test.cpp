@@ -464,6 +464,8 @@ TEST_F(Cli, WindowHotkeysPauseStepAndTakeScreenshots) {
     // Real-time pacing: the second of pause is wall time without virtual time.
     const sim_support::Report r = reportOf(dir_ / "r.json");
     EXPECT_LT(r.integer("virtual_time_us"), 1'600'000) << o.out;
+}
+
 TEST_F(Cli, ABatchRunsEachScenarioAsIfItRanAlone) {
     PROGRAM_OR_SKIP(display, "display", "display.app");
     PROGRAM_OR_SKIP(basics, "basics", "basics.app");
