@@ -1,7 +1,17 @@
 #include "vandro/sim/drive.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <deque>
+#include <memory>
 #include <system_error>
 
 namespace vandro::sim {
@@ -10,11 +20,65 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// As many links as the host itself follows in one path.
+constexpr unsigned kLinkLimit = 40;
+
 bool sameLetters(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
                return std::tolower(x) == std::tolower(y);
            });
+}
+
+std::vector<std::string> hostNames(const fs::path& path) {
+    std::vector<std::string> names;
+    for (const fs::path& part : path.relative_path())
+        if (!part.empty())
+            names.push_back(part.string());
+    return names;
+}
+
+std::vector<std::string> splitLinkText(std::string_view text) {
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('/', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (end > start)
+            names.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+// The name in `dir` that equals `name` without regard to case: the name
+// itself when it is there or nothing matches.
+std::string matchCase(int dir, const std::string& name) {
+    struct stat info;
+    if (fstatat(dir, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+        return name;
+    const int listing = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return name;
+    std::unique_ptr<DIR, DirCloser> entries(fdopendir(listing));
+    if (!entries) {
+        close(listing);
+        return name;
+    }
+    while (const dirent* entry = readdir(entries.get())) {
+        if (sameLetters(entry->d_name, name))
+            return entry->d_name;
+    }
+    return name;
+}
+
+UniqueFd reopen(int fd) {
+    return UniqueFd(fcntl(fd, F_DUPFD_CLOEXEC, 0));
 }
 
 } // namespace
@@ -52,10 +116,134 @@ std::string utf8ToLatin1(std::string_view text) {
     return out;
 }
 
+// One resolution: names still to walk, the folders walked so far (each one
+// held open, entered without following a link), and the links followed.
+class Drive::Walk {
+  public:
+    Walk(const Drive& drive, const std::vector<std::string>& names)
+        : drive_(drive), pending_(names.begin(), names.end()) {}
+
+    std::optional<Place> run() {
+        while (!pending_.empty()) {
+            const std::string name = std::move(pending_.front());
+            pending_.pop_front();
+            if (name.empty() || name == ".")
+                continue;
+            if (name == "..") {
+                if (!up())
+                    return std::nullopt;
+                continue;
+            }
+            const std::string hostName = matchCase(current(), name);
+            struct stat info;
+            if (fstatat(current(), hostName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno == ENOENT && pending_.empty())
+                    return place(hostName, 0); // may be created
+                return std::nullopt;
+            }
+            if (S_ISLNK(info.st_mode)) {
+                if (!follow(hostName))
+                    return std::nullopt;
+                continue;
+            }
+            if (pending_.empty())
+                return place(hostName, info.st_mode & S_IFMT);
+            if (!S_ISDIR(info.st_mode))
+                return std::nullopt;
+            UniqueFd dir(openat(current(), hostName.c_str(),
+                                O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!dir)
+                return std::nullopt;
+            dirs_.push_back(std::move(dir));
+            walked_.push_back(hostName);
+        }
+        // The names ended on a folder reached through "..": the place is that
+        // folder itself.
+        Place p = place({}, S_IFDIR);
+        p.isFolder = walked_.empty();
+        return p;
+    }
+
+  private:
+    int current() const { return dirs_.empty() ? drive_.folderFd_.get() : dirs_.back().get(); }
+
+    Place place(const std::string& name, mode_t type) {
+        Place p;
+        p.host = drive_.folder_;
+        for (const std::string& n : walked_)
+            p.host /= n;
+        if (!name.empty())
+            p.host /= name;
+        p.parent_ = reopen(current());
+        p.name_ = name;
+        p.type_ = type;
+        return p;
+    }
+
+    // A ".." that leaves the folder is followed only when the rest of the
+    // names lead back into it.
+    bool up() {
+        if (!walked_.empty()) {
+            walked_.pop_back();
+            dirs_.pop_back();
+            return true;
+        }
+        const std::vector<std::string>& folder = drive_.folderSpellings_.back();
+        fs::path absolute("/");
+        for (size_t i = 0; i + 1 < folder.size(); ++i)
+            absolute /= folder[i];
+        for (const std::string& n : pending_)
+            absolute /= n;
+        return restartAt(absolute);
+    }
+
+    // Puts a link's target in its place: a relative one goes on from the
+    // link's folder, an absolute one must lead into the module's folder.
+    bool follow(const std::string& link) {
+        if (++links_ > kLinkLimit)
+            return false;
+        char target[PATH_MAX];
+        const ssize_t length = readlinkat(current(), link.c_str(), target, sizeof target);
+        if (length <= 0 || static_cast<size_t>(length) >= sizeof target)
+            return false;
+        const std::string_view text(target, static_cast<size_t>(length));
+        if (text.front() == '/') {
+            fs::path absolute(std::string{text});
+            for (const std::string& n : pending_)
+                absolute /= n;
+            return restartAt(absolute);
+        }
+        const auto names = splitLinkText(text);
+        pending_.insert(pending_.begin(), names.begin(), names.end());
+        return true;
+    }
+
+    bool restartAt(const fs::path& absolute) {
+        auto names = drive_.namesInside(absolute);
+        if (!names)
+            return false;
+        dirs_.clear();
+        walked_.clear();
+        pending_.assign(names->begin(), names->end());
+        return true;
+    }
+
+    const Drive& drive_;
+    std::deque<std::string> pending_;
+    std::vector<UniqueFd> dirs_;
+    std::vector<std::string> walked_;
+    unsigned links_ = 0;
+};
+
 Drive::Drive(fs::path folder, std::string folderName)
-    : folder_(std::move(folder)), folderName_(std::move(folderName)) {
+    : folder_(std::move(folder)), folderName_(std::move(folderName)),
+      folderFd_(open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {
     std::error_code ec;
-    canonicalFolder_ = fs::weakly_canonical(fs::absolute(folder_, ec), ec);
+    const fs::path absolute = fs::absolute(folder_, ec).lexically_normal();
+    const fs::path canonical = fs::canonical(folder_, ec);
+    folderSpellings_.push_back(hostNames(absolute));
+    if (!ec)
+        folderSpellings_.push_back(hostNames(canonical));
 }
 
 std::string Drive::guestPathOf(const std::string& fileName) const {
@@ -94,44 +282,96 @@ std::optional<std::vector<std::string>> Drive::components(std::string_view path)
     return parts;
 }
 
-fs::path Drive::matchCase(const fs::path& dir, const std::string& name) const {
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(dir / name, ec)))
-        return dir / name;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string candidate = it->path().filename().string();
-        if (sameLetters(candidate, name))
-            return it->path();
+std::optional<std::vector<std::string>> Drive::namesInside(const fs::path& absolute) const {
+    // Outside the folder the names are taken by their letters alone; from
+    // the folder on, the walk follows them on the host.
+    const std::vector<std::string> names = hostNames(absolute);
+    std::vector<std::string> at;
+    for (size_t i = 0; i <= names.size(); ++i) {
+        for (const auto& spelling : folderSpellings_)
+            if (at == spelling)
+                return std::vector<std::string>(names.begin() + long(i), names.end());
+        if (i == names.size())
+            break;
+        if (names[i] == "..") {
+            if (!at.empty())
+                at.pop_back();
+        } else if (names[i] != ".") {
+            at.push_back(names[i]);
+        }
     }
-    return dir / name;
-}
-
-bool Drive::insideFolder(const fs::path& host) const {
-    std::error_code ec;
-    const fs::path real = fs::weakly_canonical(host, ec);
-    if (ec)
-        return false;
-    auto a = canonicalFolder_.begin(), b = real.begin();
-    for (; a != canonicalFolder_.end(); ++a, ++b)
-        if (b == real.end() || *a != *b)
-            return false;
-    return true;
+    return std::nullopt;
 }
 
 std::optional<Drive::Place> Drive::resolve(std::string_view path) const {
+    if (!folderFd_)
+        return std::nullopt;
     auto parts = components(path);
     if (!parts)
         return std::nullopt;
-    if (parts->empty())
-        return Place{folder_, true, false};
+    if (parts->empty()) {
+        Place root;
+        root.host = folder_;
+        root.isRoot = true;
+        root.parent_ = reopen(folderFd_.get());
+        root.type_ = S_IFDIR;
+        return root;
+    }
     if (!sameLetters((*parts)[0], folderName_))
         return std::nullopt;
-    fs::path host = folder_;
+    std::vector<std::string> names;
     for (size_t i = 1; i < parts->size(); ++i)
-        host = matchCase(host, latin1ToUtf8((*parts)[i]));
-    if (!insideFolder(host))
-        return std::nullopt;
-    return Place{host, false, parts->size() == 1};
+        names.push_back(latin1ToUtf8((*parts)[i]));
+    return Walk(*this, names).run();
+}
+
+UniqueFd Drive::Place::openRegular(int flags) const {
+    if (name_.empty() || (exists() && !S_ISREG(type_)))
+        return {};
+    UniqueFd fd(openat(parent_.get(), name_.c_str(),
+                       flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+    struct stat info;
+    if (!fd || fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    const int status = fcntl(fd.get(), F_GETFL);
+    if (status < 0 || fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0)
+        return {};
+    return fd;
+}
+
+bool Drive::Place::status(struct stat& info) const {
+    const int result = name_.empty()
+                           ? fstat(parent_.get(), &info)
+                           : fstatat(parent_.get(), name_.c_str(), &info, AT_SYMLINK_NOFOLLOW);
+    return result == 0 && !S_ISLNK(info.st_mode);
+}
+
+bool Drive::Place::makeFolder() const {
+    return !name_.empty() && mkdirat(parent_.get(), name_.c_str(), 0777) == 0;
+}
+
+bool Drive::Place::remove() const {
+    struct stat info;
+    if (name_.empty() || fstatat(parent_.get(), name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    const int how = S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0;
+    return unlinkat(parent_.get(), name_.c_str(), how) == 0;
+}
+
+bool Drive::Place::renameTo(const Place& to) const {
+    if (name_.empty() || to.name_.empty())
+        return false;
+    if (renameat2(parent_.get(), name_.c_str(), to.parent_.get(), to.name_.c_str(),
+                  RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A host file system that cannot refuse to replace by itself.
+    struct stat info;
+    if (fstatat(to.parent_.get(), to.name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 ||
+        errno != ENOENT)
+        return false;
+    return renameat(parent_.get(), name_.c_str(), to.parent_.get(), to.name_.c_str()) == 0;
 }
 
 } // namespace vandro::sim

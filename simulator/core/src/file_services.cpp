@@ -7,12 +7,9 @@
 #include <cstring>
 #include <optional>
 #include <sys/stat.h>
-#include <system_error>
 #include <vector>
 
 namespace vandro::sim {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -54,7 +51,7 @@ void FileServices::install(ServiceTable& t) {
         const auto mode = readPath(c.memory(), c.arg(1));
         if (!where || !mode || where->isRoot || where->isFolder)
             return c.result(0);
-        c.result(files_.open(where->host, *mode));
+        c.result(files_.open(*where, *mode));
     });
     t.provide("fsys_fread", [this](ServiceCall& c) {
         std::FILE* f = files_.find(c.arg(3));
@@ -116,7 +113,7 @@ void FileServices::install(ServiceTable& t) {
         const uint32_t record = c.arg(1);
         c.memory().at(record, 24);
         struct stat info;
-        if (!where || stat(where->host.c_str(), &info) != 0)
+        if (!where || !where->status(info))
             return c.result(kFailed);
         uint8_t bytes[24] = {};
         const bool folder = where->isRoot || S_ISDIR(info.st_mode);
@@ -131,28 +128,20 @@ void FileServices::install(ServiceTable& t) {
     });
     t.provide("fsys_mkdir", [this](ServiceCall& c) {
         const auto where = place(drive_, c.memory(), c.arg(0));
-        std::error_code ec;
-        const bool made =
-            where && !where->isRoot && !where->isFolder && fs::create_directory(where->host, ec);
+        const bool made = where && !where->isRoot && !where->isFolder && where->makeFolder();
         c.result(made ? 0 : kFailed);
     });
     t.provide("fsys_remove", [this](ServiceCall& c) {
         const auto where = place(drive_, c.memory(), c.arg(0));
-        std::error_code ec;
-        const bool removed =
-            where && !where->isRoot && !where->isFolder && fs::remove(where->host, ec);
+        const bool removed = where && !where->isRoot && !where->isFolder && where->remove();
         c.result(removed ? 0 : kFailed);
     });
     t.provide("fsys_rename", [this](ServiceCall& c) {
         const auto from = place(drive_, c.memory(), c.arg(0));
         const auto to = place(drive_, c.memory(), c.arg(1));
-        std::error_code ec;
         const bool movable = from && to && !from->isRoot && !from->isFolder && !to->isRoot &&
-                             !to->isFolder && fs::exists(from->host, ec) &&
-                             !fs::exists(to->host, ec);
-        if (movable)
-            fs::rename(from->host, to->host, ec);
-        c.result(movable && !ec ? 0 : kFailed);
+                             !to->isFolder && from->exists() && !to->exists();
+        c.result(movable && from->renameTo(*to) ? 0 : kFailed);
     });
 }
 

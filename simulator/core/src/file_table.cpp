@@ -2,7 +2,7 @@
 
 #include "vandro/sim/guest_layout.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
 
 namespace vandro::sim {
 
@@ -23,21 +23,36 @@ std::optional<std::string> FileTable::hostMode(std::string_view mode) {
     return std::string(1, mode[0]) + (update ? "+" : "") + "b";
 }
 
-uint32_t FileTable::open(const std::filesystem::path& path, std::string_view mode) {
+std::optional<int> FileTable::openFlags(std::string_view mode) {
     const auto host = hostMode(mode);
     if (!host)
+        return std::nullopt;
+    const bool update = (*host)[1] == '+';
+    switch ((*host)[0]) {
+    case 'r':
+        return update ? O_RDWR : O_RDONLY;
+    case 'w':
+        return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    default:
+        return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    }
+}
+
+uint32_t FileTable::open(const Drive::Place& place, std::string_view mode) {
+    const auto host = hostMode(mode);
+    const auto flags = openFlags(mode);
+    if (!host || !flags)
         return 0;
     for (unsigned i = 0; i < files_.size(); ++i) {
         if (files_[i])
             continue;
-        std::FILE* f = std::fopen(path.c_str(), host->c_str());
+        UniqueFd fd = place.openRegular(*flags);
+        if (!fd)
+            return 0;
+        std::FILE* f = fdopen(fd.get(), host->c_str());
         if (!f)
             return 0;
-        struct stat info;
-        if (fstat(fileno(f), &info) != 0 || !S_ISREG(info.st_mode)) {
-            std::fclose(f);
-            return 0;
-        }
+        fd.release();
         files_[i].reset(f);
         return layout::kFileBlocks + i * layout::kFileBlockSize;
     }

@@ -3,6 +3,7 @@
 #include "vandro/sim/guest_memory.h"
 #include "vandro/sim/service_table.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +12,16 @@ namespace vandro::sim {
 namespace {
 
 constexpr size_t kTextLimit = 65536;
+// A module's typo in a width or precision should not fill the terminal.
+constexpr int kFieldLimit = 4096;
+
+int withDigit(int value, char digit) {
+    return std::min((value < 0 ? 0 : value) * 10 + (digit - '0'), kFieldLimit);
+}
+
+int fieldOf(int32_t value) {
+    return static_cast<int>(std::min<int64_t>(value < 0 ? -int64_t{value} : value, kFieldLimit));
+}
 
 struct Spec {
     std::string flags;
@@ -46,7 +57,7 @@ bool wide(const Spec& s) {
     return s.length == "ll" || s.length == "j";
 }
 
-std::string integer(const Spec& s, VariadicArgs& args) {
+std::string integer(const Spec& s, FormatArgs& args) {
     const bool isSigned = s.conversion == 'd' || s.conversion == 'i';
     uint64_t raw = wide(s) ? args.doubleWord() : args.word();
     if (isSigned) {
@@ -80,7 +91,7 @@ std::string text(const GuestMemory& memory, const Spec& s, uint32_t address) {
     return print(shown.hostFormat(""), value.c_str());
 }
 
-std::string convert(const GuestMemory& memory, const Spec& s, VariadicArgs& args) {
+std::string convert(const GuestMemory& memory, const Spec& s, FormatArgs& args) {
     switch (s.conversion) {
     case 'd':
     case 'i':
@@ -116,9 +127,24 @@ std::string convert(const GuestMemory& memory, const Spec& s, VariadicArgs& args
     }
 }
 
+class CallArgs : public FormatArgs {
+  public:
+    explicit CallArgs(VariadicArgs& args) : args_(args) {}
+    uint32_t word() override { return args_.word(); }
+    uint64_t doubleWord() override { return args_.doubleWord(); }
+
+  private:
+    VariadicArgs& args_;
+};
+
 } // namespace
 
 std::string formatGuest(const GuestMemory& memory, uint32_t format, VariadicArgs& args) {
+    CallArgs callArgs(args);
+    return formatGuest(memory, format, callArgs);
+}
+
+std::string formatGuest(const GuestMemory& memory, uint32_t format, FormatArgs& args) {
     std::string out;
     for (uint32_t at = format;;) {
         char c = static_cast<char>(memory.read8(at++));
@@ -131,29 +157,30 @@ std::string formatGuest(const GuestMemory& memory, uint32_t format, VariadicArgs
         Spec s;
         c = static_cast<char>(memory.read8(at++));
         while (c && std::strchr("-+ #0", c)) {
-            s.flags.push_back(c);
+            if (s.flags.find(c) == std::string::npos)
+                s.flags.push_back(c);
             c = static_cast<char>(memory.read8(at++));
         }
         if (c == '*') {
             const int32_t w = static_cast<int32_t>(args.word());
-            if (w < 0)
+            if (w < 0 && s.flags.find('-') == std::string::npos)
                 s.flags.push_back('-');
-            s.width = w < 0 ? -w : w;
+            s.width = fieldOf(w);
             c = static_cast<char>(memory.read8(at++));
         } else {
             for (; c >= '0' && c <= '9'; c = static_cast<char>(memory.read8(at++)))
-                s.width = (s.width < 0 ? 0 : s.width) * 10 + (c - '0');
+                s.width = withDigit(s.width, c);
         }
         if (c == '.') {
             s.precision = 0;
             c = static_cast<char>(memory.read8(at++));
             if (c == '*') {
                 const int32_t p = static_cast<int32_t>(args.word());
-                s.precision = p < 0 ? -1 : p;
+                s.precision = p < 0 ? -1 : fieldOf(p);
                 c = static_cast<char>(memory.read8(at++));
             } else {
                 for (; c >= '0' && c <= '9'; c = static_cast<char>(memory.read8(at++)))
-                    s.precision = s.precision * 10 + (c - '0');
+                    s.precision = withDigit(s.precision, c);
             }
         }
         while (c && std::strchr("hljztL", c)) {
@@ -167,10 +194,6 @@ std::string formatGuest(const GuestMemory& memory, uint32_t format, VariadicArgs
             continue;
         }
         s.conversion = c;
-        if (s.width > 4096)
-            s.width = 4096; // a module's typo should not fill the terminal
-        if (s.precision > 4096)
-            s.precision = 4096;
         out += convert(memory, s, args);
     }
 }

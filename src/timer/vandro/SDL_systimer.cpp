@@ -10,8 +10,10 @@ extern "C" {
 
 #include "runtime/firmware.h"
 
-// Ticks are converted in double precision; a product of 2^32 or more reads as
-// the largest count instead of wrapping back towards zero.
+// Ticks are converted in double precision and truncated. Past 2^32 the count
+// wraps around, as SDL's milliseconds do on every platform: the game takes its
+// time differences by unsigned subtraction, so it keeps running across the
+// wrap (about 49.7 days after the console started).
 static const double MS_PER_TICK = 10.01;
 static const Uint32 LONG_DELAY_MS = 5000;
 
@@ -19,10 +21,7 @@ static Uint32 start;
 
 static Uint32 ticksToMs(Uint32 ticks) {
     double ms = static_cast<double>(ticks) * MS_PER_TICK;
-    if (ms >= 4294967296.0) {
-        return 0xFFFFFFFFu;
-    }
-    return static_cast<Uint32>(ms);
+    return static_cast<Uint32>(static_cast<unsigned long long>(ms));
 }
 
 // Short delays round down to whole 10 ms ticks, so SDL_Delay(1) does not

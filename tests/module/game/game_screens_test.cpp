@@ -4,6 +4,8 @@
 #include "game_module_fixture.h"
 
 #include <cstdlib>
+#include <ostream>
+#include <string>
 
 namespace game_e2e {
 namespace {
@@ -121,6 +123,55 @@ TEST_F(GameScreens, PaddlesMoveFourPixelsAStepAndStopAtTheirEnds) {
         EXPECT_EQ(end.ball, kBallAtCentre) << "the ball waits at the centre meanwhile";
     }
 }
+
+// The game keeps its 60 steps a second whatever the console's uptime: its
+// millisecond clock wraps around 49.7 days after start-up (kernel tick
+// 429,067,662), and a game may be under way then.
+struct UptimeCase {
+    const char* name;
+    uint32_t tickStart;
+};
+
+void PrintTo(const UptimeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GameClock : public GameModuleTest, public testing::WithParamInterface<UptimeCase> {};
+
+TEST_P(GameClock, PaddlesStepAndSelectQuitsAtAnyUptime) {
+    // The clock wraps 1.3 s into the run, while UP and B are held.
+    const double hold = 1.2, briefHold = 0.2;
+    const int refreshes = 18;
+    SimRun s = sim();
+    s.option("--tick-start").option(std::to_string(GetParam().tickStart));
+    s.input(InputPlan()
+                .press(kPressA, "A")
+                .press(hold, "UP B", briefHold)
+                .press(1.7, "SELECT")
+                .press(2.2, "SELECT"))
+        .until(6.0);
+    for (int i = 0; i < refreshes; ++i)
+        s.screenshot(hold + (i - 2) * kFrame, "brief-" + std::to_string(i) + ".png");
+    const SimResult r = run(s);
+
+    const PaddleTrack track = trackPaddles(r, "brief-", refreshes);
+    EXPECT_EQ(track.left.front(), kPaddleStart);
+    expectFourPixelSteps(track.left, kPaddleStart, -1, "left paddle");
+    expectFourPixelSteps(track.right, kPaddleStart, +1, "right paddle");
+    EXPECT_NEAR((kPaddleStart - track.left.back()) / 4, 12, 1) << "steps in 0.2 s";
+    EXPECT_EQ(r.status, 0) << "SELECT on the splash ends the run: " << describe(r);
+    EXPECT_LT(r.report.integer("virtual_time_us"), 2'400'000) << "ends right after SELECT";
+}
+
+const UptimeCase uptimes[] = {
+    {"ClockWrapsDuringTheGame", 429067662u - 130},
+    {"SixtyDaysUp", 60u * 24 * 3600 * 100},
+};
+
+INSTANTIATE_TEST_SUITE_P(Uptime, GameClock, testing::ValuesIn(uptimes),
+                         [](const testing::TestParamInfo<UptimeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(GameScreens, BallWaitsThreeSecondsAtTheCentreThenMovesDiagonally) {
     SimRun s = sim();

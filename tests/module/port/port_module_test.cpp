@@ -83,8 +83,9 @@ TickRun parseTicks(const SimRun& run) {
     return t;
 }
 
-uint64_t tickMs(uint64_t ticks) {
-    return std::min<uint64_t>(ticks * 1001 / 100, 0xFFFFFFFFu);
+// SDL's milliseconds at a kernel tick count: 10.01 a tick, modulo 2^32.
+uint32_t tickMs(uint64_t ticks) {
+    return static_cast<uint32_t>(ticks * 1001 / 100);
 }
 
 TEST(PortModules, DelaysSleepWholeKernelTicksAndTicksFollowVirtualTime) {
@@ -110,7 +111,7 @@ TEST(PortModules, DelaysSleepWholeKernelTicksAndTicksFollowVirtualTime) {
     }
     EXPECT_LE(t.loopTicks, 1u) << "SDL_Delay(1) must not sleep";
 
-    EXPECT_EQ(t.endMs, tickMs(t.endTick) - tickMs(t.startTick));
+    EXPECT_EQ(t.endMs, uint32_t(tickMs(t.endTick) - tickMs(t.startTick)));
     // The kernel ticks every 10 ms of virtual time.
     const uint64_t virtualMs = run.virtualMicros / 1000;
     EXPECT_GE(virtualMs, t.endTick * 10);
@@ -118,17 +119,20 @@ TEST(PortModules, DelaysSleepWholeKernelTicksAndTicksFollowVirtualTime) {
     EXPECT_NEAR(double(t.endMs), virtualMs * 1.001, 120.0);
 }
 
-TEST(PortModules, TicksSaturateInsteadOfWrappingLateInTheKernelsCount) {
-    // 429,067,662 ticks are 2^32 ms: the millisecond count stops there.
+TEST(PortModules, TicksWrapAroundLateInTheKernelsCount) {
+    // 429,067,662 ticks are 2^32 ms: the millisecond count wraps around there
+    // and goes on, so differences stay right across it.
     SimRun run = runModule("port_ticks", {"--tick-start", "429067000"});
     ASSERT_EQ(run.status, 0) << run.output;
     TickRun t = parseTicks(run);
     ASSERT_GE(t.startTick, 429067000u);
     ASSERT_GT(t.endTick, 429067662u);
-    EXPECT_EQ(t.endMs, 0xFFFFFFFFu - tickMs(t.startTick));
+    EXPECT_EQ(t.endMs, uint32_t(tickMs(t.endTick) - tickMs(t.startTick)));
     ASSERT_FALSE(t.delays.empty());
-    EXPECT_EQ(t.delays.back().elapsedMs, 0u) << "saturated: the long delay adds nothing";
-    EXPECT_EQ(t.delays.back().ticks, 4394u);
+    const Delay& longest = t.delays.back();
+    EXPECT_EQ(longest.ticks, 4394u);
+    EXPECT_GE(longest.elapsedMs, 43983u) << "the long delay across the wrap";
+    EXPECT_LE(longest.elapsedMs, 43984u);
 }
 
 // ---- buttons ----

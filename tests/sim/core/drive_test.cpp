@@ -1,70 +1,290 @@
 #include "vandro/sim/drive.h"
+#include "vandro/sim/file_table.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
+#include <string>
 
 namespace fs = std::filesystem;
 using vandro::sim::Drive;
+using vandro::sim::FileTable;
 
-class DriveTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() / ("vandro-drive-" + std::to_string(getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "game" / "Sub");
+namespace {
+
+// A module's folder `game` beside a folder `other` that it must never reach,
+// with links of every kind planted in it:
+//
+//   root/game/Data.bin, Sub/inner.txt, pipe (a FIFO), sock (a socket)
+//             link-in -> Data.bin           link-in-abs -> ROOT/game/Data.bin
+//             link-dir -> Sub               back-in -> ../game/Data.bin
+//             dangling-in -> missing.txt    dangling-out -> ../other/planted.txt
+//             link-out -> ROOT/other/secret link-out-rel -> ../other/secret
+//             folder-out -> ROOT/other      loop-a -> loop-b -> loop-a
+//             self -> .                     pipe-link -> pipe
+//             Sub/up -> ..                  Sub/out -> ../../other
+//   root/other/secret
+class SandboxFolder {
+  public:
+    SandboxFolder() {
+        std::string pattern = (fs::temp_directory_path() / "vandro-drive-XXXXXX").string();
+        root_ = mkdtemp(pattern.data());
+        const fs::path game = root_ / "game";
+        fs::create_directories(game / "Sub");
         fs::create_directories(root_ / "other");
-        std::ofstream(root_ / "game" / "Data.bin") << "x";
-        std::ofstream(root_ / "other" / "secret") << "x";
-        fs::create_symlink(root_ / "other" / "secret", root_ / "game" / "link-out");
-        fs::create_symlink(root_ / "other", root_ / "game" / "folder-out");
-        fs::create_symlink(root_ / "game" / "Data.bin", root_ / "game" / "link-in");
+        std::ofstream(game / "Data.bin") << "data";
+        std::ofstream(game / "Sub" / "inner.txt") << "inner";
+        std::ofstream(root_ / "other" / "secret") << "secret";
+        mkfifo((game / "pipe").c_str(), 0600);
+        bindSocket(game / "sock");
+        const std::pair<const char*, fs::path> links[] = {
+            {"link-in", "Data.bin"},
+            {"link-in-abs", game / "Data.bin"},
+            {"link-dir", "Sub"},
+            {"back-in", "../game/Data.bin"},
+            {"dangling-in", "missing.txt"},
+            {"dangling-out", "../other/planted.txt"},
+            {"link-out", root_ / "other" / "secret"},
+            {"link-out-rel", "../other/secret"},
+            {"folder-out", root_ / "other"},
+            {"loop-a", "loop-b"},
+            {"loop-b", "loop-a"},
+            {"self", "."},
+            {"pipe-link", "pipe"},
+            {"Sub/up", ".."},
+            {"Sub/out", "../../other"},
+        };
+        for (const auto& [name, target] : links)
+            fs::create_symlink(target, game / name);
     }
-    void TearDown() override { fs::remove_all(root_); }
+    ~SandboxFolder() {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    SandboxFolder(const SandboxFolder&) = delete;
+    SandboxFolder& operator=(const SandboxFolder&) = delete;
+
+    fs::path game() const { return root_ / "game"; }
+    fs::path other() const { return root_ / "other"; }
+    std::vector<std::string> outsideNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(other()))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+  private:
+    static void bindSocket(const fs::path& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+        const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+        bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        close(s);
+    }
 
     fs::path root_;
 };
 
-TEST_F(DriveTest, NamesInsideTheFolderResolve) {
-    const Drive drive(root_ / "game");
-    struct Case {
-        const char* path;
-        const char* host; // relative to the folder
-    } cases[] = {
-        {"A:\\GAME\\Data.bin", "Data.bin"},
-        {"a:/game/DATA.BIN", "Data.bin"}, // letters compare without case
-        {"Data.bin", "Data.bin"},         // relative: the module's folder
-        {"A:\\GAME\\Sub\\..\\.\\Data.bin", "Data.bin"},
-        {"A:\\GAME\\\\sub\\", "Sub"},
-        {"A:\\GAME\\new.txt", "new.txt"}, // need not exist yet
-        {"A:\\GAME\\link-in", "link-in"}, // a link that stays inside
-    };
-    for (const Case& c : cases) {
-        const auto place = drive.resolve(c.path);
-        ASSERT_TRUE(place) << c.path;
-        EXPECT_EQ(place->host, root_ / "game" / c.host) << c.path;
-    }
-    EXPECT_TRUE(drive.resolve("A:\\")->isRoot);
-    EXPECT_TRUE(drive.resolve("A:\\game")->isFolder);
+struct ResolveCase {
+    const char* name;
+    std::string path;
+    std::string host; // relative to the module's folder; empty when refused
+};
+
+void PrintTo(const ResolveCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-TEST_F(DriveTest, NothingOutsideTheFolderCanBeNamed) {
-    const Drive drive(root_ / "game");
-    const char* outside[] = {
-        "A:\\GAME\\..\\other\\secret",
-        "A:\\GAME\\..\\..\\..\\etc\\passwd",
-        "..\\other\\secret",
-        "A:\\..",
-        "A:\\other\\secret",
-        "\\other\\secret",
-        "C:\\GAME\\Data.bin",
-        "A:\\GAME\\link-out",
-        "A:\\GAME\\folder-out\\secret",
-        "A:\\GAMES\\Data.bin",
-    };
-    for (const char* path : outside)
-        EXPECT_FALSE(drive.resolve(path)) << path;
+struct NamedCase {
+    template <typename Case>
+    std::string operator()(const testing::TestParamInfo<Case>& info) const {
+        return info.param.name;
+    }
+};
+
+const ResolveCase resolveCases[] = {
+    // Names inside the folder.
+    {"PlainName", "A:\\GAME\\Data.bin", "Data.bin"},
+    {"LettersWithoutCase", "a:/game/DATA.BIN", "Data.bin"},
+    {"RelativeName", "Data.bin", "Data.bin"},
+    {"DotsInsideTheFolder", "A:\\GAME\\Sub\\..\\.\\Data.bin", "Data.bin"},
+    {"Subfolder", "A:\\GAME\\\\sub\\", "Sub"},
+    {"NewName", "A:\\GAME\\new.txt", "new.txt"},
+    {"NewNameInASubfolder", "A:\\GAME\\sub\\new.txt", "Sub/new.txt"},
+    {"LongName", "A:\\GAME\\" + std::string(255, 'n'), std::string(255, 'n')},
+    {"OddName", "A:\\GAME\\a b;c,d'e (1)", "a b;c,d'e (1)"},
+    {"Latin1Name", "A:\\GAME\\caf\xE9.txt", "caf\xC3\xA9.txt"},
+    // Links are followed at every name, wherever they point inside.
+    {"LinkInside", "A:\\GAME\\link-in", "Data.bin"},
+    {"AbsoluteLinkInside", "A:\\GAME\\link-in-abs", "Data.bin"},
+    {"LinkThatLeavesAndComesBack", "A:\\GAME\\back-in", "Data.bin"},
+    {"LinkToAFolder", "A:\\GAME\\link-dir\\inner.txt", "Sub/inner.txt"},
+    {"LinkUpToTheFolder", "A:\\GAME\\Sub\\up\\Data.bin", "Data.bin"},
+    {"LinkToTheFolderItself", "A:\\GAME\\self\\self\\Sub", "Sub"},
+    {"DanglingLinkInside", "A:\\GAME\\dangling-in", "missing.txt"},
+    // Everything else is refused.
+    {"DotDotAboveTheFolder", "A:\\GAME\\..\\other\\secret", ""},
+    {"DotDotAboveTheRoot", "A:\\GAME\\..\\..\\..\\etc\\passwd", ""},
+    {"RelativeDotDot", "..\\other\\secret", ""},
+    {"DotDotOfTheDrive", "A:\\..", ""},
+    {"OtherFolderOfTheDrive", "A:\\other\\secret", ""},
+    {"OtherFolderFromTheRoot", "\\other\\secret", ""},
+    {"FolderWithALongerName", "A:\\GAMES\\Data.bin", ""},
+    {"OtherDrive", "C:\\GAME\\Data.bin", ""},
+    {"DriveWithoutASeparator", "A:Data.bin", ""},
+    {"LinkOut", "A:\\GAME\\link-out", ""},
+    {"RelativeLinkOut", "A:\\GAME\\link-out-rel", ""},
+    {"LinkToAFolderOutside", "A:\\GAME\\folder-out\\secret", ""},
+    {"LinkOutFromASubfolder", "A:\\GAME\\Sub\\out\\secret", ""},
+    {"DanglingLinkOut", "A:\\GAME\\dangling-out", ""},
+    {"LinkLoop", "A:\\GAME\\loop-a", ""},
+    {"NameTooLongForTheHost", "A:\\GAME\\" + std::string(256, 'n'), ""},
+    {"FolderMissingOnTheWay", "A:\\GAME\\nowhere\\new.txt", ""},
+    {"FileUsedAsAFolder", "A:\\GAME\\Data.bin\\x", ""},
+    {"NulInAName", std::string("A:\\GAME\\Data.bin\0x", 18), ""},
+};
+
+class DriveResolve : public testing::TestWithParam<ResolveCase> {
+  protected:
+    SandboxFolder folder_;
+};
+
+TEST_P(DriveResolve, StaysInsideTheFolder) {
+    const Drive drive(folder_.game());
+    const ResolveCase& c = GetParam();
+    const auto place = drive.resolve(c.path);
+    if (c.host.empty()) {
+        EXPECT_FALSE(place) << c.path << " resolved to " << place->host;
+    } else {
+        ASSERT_TRUE(place) << c.path;
+        EXPECT_EQ(place->host, folder_.game() / c.host);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drive, DriveResolve, testing::ValuesIn(resolveCases), NamedCase());
+
+struct OpenCase {
+    const char* name;
+    const char* path;
+    const char* mode;
+    bool opens;
+    const char* created; // the file a write made, relative to the folder
+};
+
+void PrintTo(const OpenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const OpenCase openCases[] = {
+    {"ReadAFile", "Data.bin", "rb", true, nullptr},
+    {"ReadThroughALink", "link-in", "rb", true, nullptr},
+    {"CreateAFile", "new.txt", "wb", true, "new.txt"},
+    {"CreateThroughADanglingLinkInside", "dangling-in", "wb", true, "missing.txt"},
+    {"AppendThroughADanglingLinkInside", "dangling-in", "ab", true, "missing.txt"},
+    {"CreateThroughADanglingLinkOut", "dangling-out", "wb", false, nullptr},
+    {"AppendThroughADanglingLinkOut", "dangling-out", "a+", false, nullptr},
+    {"WriteThroughALinkOut", "link-out", "wb", false, nullptr},
+    {"ReadAFolder", "Sub", "rb", false, nullptr},
+    {"WriteAFolder", "Sub", "wb", false, nullptr},
+    {"ReadAFifo", "pipe", "rb", false, nullptr},
+    {"WriteAFifo", "pipe", "wb", false, nullptr},
+    {"ReadAFifoThroughALink", "pipe-link", "r+", false, nullptr},
+    {"ReadASocket", "sock", "rb", false, nullptr},
+    {"BadMode", "Data.bin", "rz", false, nullptr},
+};
+
+class DriveOpen : public testing::TestWithParam<OpenCase> {
+  protected:
+    SandboxFolder folder_;
+};
+
+// A FIFO opened for reading would wait for a writer for ever: the watchdog
+// ends the test instead.
+class Watchdog {
+  public:
+    Watchdog() { alarm(20); }
+    ~Watchdog() { alarm(0); }
+};
+
+TEST_P(DriveOpen, OpensOnlyRegularFilesInside) {
+    const Drive drive(folder_.game());
+    FileTable files;
+    const OpenCase& c = GetParam();
+    const auto place = drive.resolve(c.path);
+    uint32_t handle = 0;
+    if (place) {
+        Watchdog watchdog;
+        handle = files.open(*place, c.mode);
+    }
+    EXPECT_EQ(handle != 0, c.opens);
+    if (handle) {
+        EXPECT_EQ(files.close(handle), 0);
+    }
+    if (c.created) {
+        EXPECT_TRUE(fs::is_regular_file(folder_.game() / c.created));
+    }
+    EXPECT_EQ(folder_.outsideNames(), std::vector<std::string>{"secret"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Drive, DriveOpen, testing::ValuesIn(openCases), NamedCase());
+
+TEST(DriveFiles, OperationsGoThroughTheFolderHeldOpen) {
+    SandboxFolder folder;
+    const Drive drive(folder.game());
+    const auto from = drive.resolve("A:\\GAME\\Data.bin");
+    const auto to = drive.resolve("A:\\GAME\\Sub\\moved.bin");
+    const auto taken = drive.resolve("A:\\GAME\\Sub\\inner.txt");
+    ASSERT_TRUE(from && to && taken);
+    EXPECT_FALSE(from->renameTo(*taken)) << "a rename never replaces a file";
+    EXPECT_TRUE(from->renameTo(*to));
+    EXPECT_TRUE(fs::exists(folder.game() / "Sub" / "moved.bin"));
+
+    // A folder swapped for a link after the walk is not followed.
+    const auto made = drive.resolve("A:\\GAME\\Sub\\made");
+    ASSERT_TRUE(made);
+    fs::rename(folder.game() / "Sub", folder.game() / "Sub-old");
+    fs::create_symlink(folder.other(), folder.game() / "Sub");
+    EXPECT_TRUE(made->makeFolder());
+    EXPECT_TRUE(fs::is_directory(folder.game() / "Sub-old" / "made"));
+    EXPECT_EQ(folder.outsideNames(), std::vector<std::string>{"secret"});
+
+    // So is a file swapped for a link to the outside.
+    const auto data = drive.resolve("A:\\GAME\\Sub-old\\moved.bin");
+    ASSERT_TRUE(data);
+    fs::remove(folder.game() / "Sub-old" / "moved.bin");
+    fs::create_symlink(folder.other() / "secret", folder.game() / "Sub-old" / "moved.bin");
+    FileTable files;
+    EXPECT_EQ(files.open(*data, "rb"), 0u);
+    EXPECT_EQ(files.open(*data, "wb"), 0u);
+    struct stat info;
+    EXPECT_FALSE(data->status(info));
+    EXPECT_TRUE(data->remove()) << "removes the link itself, inside the folder";
+    EXPECT_TRUE(fs::exists(folder.other() / "secret"));
+}
+
+TEST(DriveFiles, TheRootAndTheFolderAreFolders) {
+    SandboxFolder folder;
+    const Drive drive(folder.game());
+    const auto root = drive.resolve("A:\\");
+    const auto game = drive.resolve("A:\\game");
+    const auto self = drive.resolve("A:\\GAME\\self");
+    ASSERT_TRUE(root && game && self);
+    EXPECT_TRUE(root->isRoot);
+    EXPECT_TRUE(game->isFolder);
+    EXPECT_TRUE(self->isFolder) << "a link to the folder is the folder";
+    struct stat info;
+    EXPECT_TRUE(self->status(info) && S_ISDIR(info.st_mode));
+    EXPECT_FALSE(self->remove());
+    EXPECT_FALSE(self->makeFolder());
 }
 
 TEST(DriveText, Latin1RoundTripsThroughUtf8) {
@@ -73,3 +293,5 @@ TEST(DriveText, Latin1RoundTripsThroughUtf8) {
     EXPECT_EQ(vandro::sim::utf8ToLatin1("caf\xC3\xA9 \xC3\xBC"), latin1);
     EXPECT_EQ(vandro::sim::utf8ToLatin1("\xE2\x82\xAC"), "?"); // the euro sign is no Latin-1
 }
+
+} // namespace

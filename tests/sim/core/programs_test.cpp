@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace vandro::sim;
 using simtest::ProgramFolder;
@@ -232,10 +233,15 @@ TEST(Programs, FilesStayInsideTheModulesFolder) {
     const auto outside = folder.path().string() + "-outside";
     std::ofstream(outside) << "secret";
     std::filesystem::create_symlink(outside, folder.path() / "escape");
+    const auto planted = folder.path().string() + "-planted.txt";
+    std::filesystem::create_symlink(planted, folder.path() / "notes.txt");
+    mkfifo((folder.path() / "pipe").c_str(), 0600);
 
     RecordingHost host;
     const auto run = runProgram(folder, "files.app", host);
     std::filesystem::remove(outside);
+    EXPECT_FALSE(std::filesystem::exists(planted));
+    std::filesystem::remove(planted);
     EXPECT_EQ(run.failedChecks(), std::vector<std::string>{}) << run.log;
     EXPECT_EQ(run.end.result, 0);
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "newdir"));

@@ -1,5 +1,6 @@
-// Files on drive A:. The test puts data.bin ("0123456789"), a folder sub and
-// a link "escape" that points out of the module's folder beside the module.
+// Files on drive A:. The test puts data.bin ("0123456789"), a folder sub, a
+// link "escape" that points out of the module's folder, a link "notes.txt" to
+// a file outside that does not exist yet, and a FIFO "pipe" beside the module.
 #include "firmware.h"
 
 namespace {
@@ -68,6 +69,10 @@ void confinement() {
     check(fsys_rename("A:\\GAME\\data.bin", "A:\\GAME\\..\\stolen.bin") != 0,
           "rename stays inside");
     check(fsys_remove("A:\\GAME") != 0, "the module's folder cannot be removed");
+    check(fsys_fopen("notes.txt", "wb") == 0, "no file made outside through a dangling link");
+    check(fsys_fopen("A:\\GAME\\NOTES.TXT", "ab") == 0, "nor appended to");
+    check(fsys_fopen("pipe", "rb") == 0, "a FIFO is no file, and opening it does not wait");
+    check(fsys_stat("notes.txt", &st) != 0, "stat refuses the dangling link out");
 }
 
 } // namespace

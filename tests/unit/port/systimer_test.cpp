@@ -16,7 +16,7 @@ class SysTimerTest : public ::testing::Test {
     }
 };
 
-TEST_F(SysTimerTest, TicksConvertAt1001HundredthsOfAMillisecondAndSaturate) {
+TEST_F(SysTimerTest, TicksConvertAt1001HundredthsOfAMillisecondAndWrap) {
     struct Case {
         uint32_t ticks;
         Uint32 ms;
@@ -30,9 +30,11 @@ TEST_F(SysTimerTest, TicksConvertAt1001HundredthsOfAMillisecondAndSaturate) {
         {199, 1991},
         {200, 2002},
         {429067661, 4294967286u},
-        {429067662, 4294967295u}, // 4,294,967,296.62: saturates, does not wrap to 0
-        {500000000, 4294967295u},
-        {4294967295u, 4294967295u},
+        {429067662, 0},  // 4,294,967,296.62 wraps to 0
+        {429067663, 10}, // and goes on counting
+        {429067762, 1001},
+        {518400000, 894216704u}, // 60 days: 5,189,184,000 - 2^32
+        {4294967295u, 42949662u},
     };
     fw.ticks = 0;
     SDL_StartTicks();
@@ -49,12 +51,25 @@ TEST_F(SysTimerTest, TicksCountFromStartInMilliseconds) {
     EXPECT_EQ(ticksAt(100), 501u) << "the 11 ms step falls on absolute tick 100";
 }
 
-TEST_F(SysTimerTest, StartIsSubtractedFromASaturatedReading) {
-    fw.ticks = 429067000; // 4,294,960,670 ms
-    SDL_StartTicks();
-    EXPECT_EQ(ticksAt(429067600), 6006u);
-    EXPECT_EQ(ticksAt(429068000), 6625u);
-    EXPECT_EQ(ticksAt(4294967295u), 6625u);
+// Every kernel tick advances SDL's clock by 10 ms, 11 once in 100 ticks, from
+// any start: just before the wrap and after 60 days of uptime.
+TEST_F(SysTimerTest, TicksKeepAdvancingAcrossTheWrap) {
+    for (uint32_t startTick : {429066862u, 429067600u, 518400000u}) {
+        fw.ticks = startTick;
+        SDL_StartTicks();
+        EXPECT_EQ(SDL_GetTicks(), 0u) << "start at tick " << startTick;
+        Uint32 previous = 0;
+        unsigned elevens = 0;
+        for (uint32_t tick = startTick + 1; tick <= startTick + 1000; ++tick) {
+            const Uint32 now = ticksAt(tick);
+            const Uint32 step = now - previous;
+            ASSERT_TRUE(step == 10 || step == 11) << "tick " << tick << ": step " << step;
+            elevens += step == 11;
+            previous = now;
+        }
+        EXPECT_EQ(elevens, 10u) << "start at tick " << startTick;
+        EXPECT_EQ(previous, 10010u) << "1000 ticks are 10,010 ms";
+    }
 }
 
 TEST_F(SysTimerTest, DelaysBecomeKernelTicks) {

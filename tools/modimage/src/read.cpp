@@ -137,7 +137,9 @@ class Reader {
             s.size = *file_.u32(at + 20);
             s.link = *file_.u32(at + 24);
             s.align = *file_.u32(at + 32);
-            if (i != 0 && s.inFile() && !file_.contains(s.offset, s.size))
+            // Section 0 too: its name may be any table's, and the tables are
+            // found by name.
+            if (s.inFile() && !file_.contains(s.offset, s.size))
                 return fail("truncated: section " + s.name + " lies beyond the end of the file");
             image_.sections.push_back(std::move(s));
         }

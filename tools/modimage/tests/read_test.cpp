@@ -75,6 +75,23 @@ TEST(ReadTest, RefusesWhatIsNoModule) {
     auto farName = moduleBytes();
     test::putWord(farName, good.section(".import_table")->offset + 8 * 5 + 4, 0x10);
     cases.push_back({"name out of range", farName, "out of range"});
+    // Section header 0 carrying a table's name and pointing past the file.
+    const uint32_t shoff = test::wordAt(moduleBytes(), 32);
+    auto nullSectionAs = [&](const char* table, uint32_t offset, uint32_t size) {
+        std::vector<uint8_t> bytes = moduleBytes();
+        for (size_t at = shoff; at + 40 <= bytes.size(); at += 40)
+            if (test::wordAt(bytes, at + 16) == good.section(table)->offset)
+                test::putWord(bytes, shoff, test::wordAt(bytes, at)); // its name
+        test::putWord(bytes, shoff + 16, offset);
+        test::putWord(bytes, shoff + 20, size);
+        return bytes;
+    };
+    cases.push_back({"section 0 named as the import table, past the end",
+                     nullSectionAs(".import_table", 0xFFFFFF00, 16),
+                     "truncated: section .import_table lies beyond the end of the file"});
+    cases.push_back({"section 0 named as the section info, larger than the file",
+                     nullSectionAs(".section_info", 0, 0xFFFFFFF0),
+                     "truncated: section .section_info lies beyond the end of the file"});
     auto noAppMain = moduleBytes();
     noAppMain[test::fileOffsetOf(good, good.section(".export_string")->addr)] = 'B';
     cases.push_back({"no AppMain", noAppMain, "does not publish AppMain"});

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "vandro/sim/unique_fd.h"
+
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,15 +21,40 @@ class Drive {
   public:
     explicit Drive(std::filesystem::path folder, std::string folderName = "GAME");
 
-    struct Place {
-        std::filesystem::path host;
-        bool isRoot = false;   // A:\ itself, which only holds the folder
-        bool isFolder = false; // the module's folder itself
+    // What a firmware path names. It was found by walking the folder one name
+    // at a time with every link followed, and it keeps the host folder that
+    // holds it open: every operation goes through that folder and never
+    // follows a link at the last name, so nothing renamed or linked in after
+    // the walk can lead an operation out of the module's folder.
+    class Place {
+      public:
+        std::filesystem::path host; // the folder joined with the names walked
+        bool isRoot = false;        // A:\ itself, which only holds the folder
+        bool isFolder = false;      // the module's folder itself
+
+        bool exists() const { return type_ != 0; }
+
+        // A descriptor for the regular file here, opened with these open(2)
+        // flags; none for anything else (a folder, a FIFO, a device, a
+        // socket), and never a wait for a FIFO's other end.
+        UniqueFd openRegular(int flags) const;
+        bool status(struct stat& info) const;
+        bool makeFolder() const;
+        bool remove() const; // a file, or an empty folder
+        // Fails when `to` already exists.
+        bool renameTo(const Place& to) const;
+
+      private:
+        friend class Drive;
+        UniqueFd parent_;
+        std::string name_; // empty when the place is `parent_` itself
+        mode_t type_ = 0;  // S_IFMT bits at the walk; 0 when nothing is there
     };
 
-    // The host place a firmware path names, or nothing when it lies outside
-    // the module's folder (other drives, ".." above the root, links that
-    // lead out of the folder, names the host cannot hold).
+    // The place a firmware path names, or nothing when it lies outside the
+    // module's folder (other drives, ".." above the root, links that lead out
+    // of the folder, a link loop, names the host cannot hold) or when a
+    // folder on the way is missing.
     std::optional<Place> resolve(std::string_view path) const;
 
     // The module's path as the firmware hands it to AppMain.
@@ -33,14 +62,19 @@ class Drive {
     const std::filesystem::path& folder() const { return folder_; }
 
   private:
+    class Walk;
+
     std::optional<std::vector<std::string>> components(std::string_view path) const;
-    std::filesystem::path matchCase(const std::filesystem::path& dir,
-                                    const std::string& name) const;
-    bool insideFolder(const std::filesystem::path& host) const;
+    // The names inside the folder that an absolute host path leads to, or
+    // nothing when it ends outside the folder.
+    std::optional<std::vector<std::string>> namesInside(const std::filesystem::path& absolute) const;
 
     std::filesystem::path folder_;
-    std::filesystem::path canonicalFolder_;
     std::string folderName_;
+    UniqueFd folderFd_;
+    // The folder's absolute path as given and with every link resolved,
+    // name by name: an absolute link must start with one of them.
+    std::vector<std::vector<std::string>> folderSpellings_;
 };
 
 // Firmware text (Latin-1) to the host's UTF-8, and back; characters past

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vandro/sim/drive.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -23,7 +25,12 @@ class FileTable {
     // The host mode for a firmware mode text ("rb", "w+", "ab+"...), or none.
     static std::optional<std::string> hostMode(std::string_view mode);
 
-    uint32_t open(const std::filesystem::path& path, std::string_view mode);
+    // The open(2) access and creation flags of a firmware mode text, or none.
+    static std::optional<int> openFlags(std::string_view mode);
+
+    // Opens the regular file at `place`; 0 for anything else, a bad mode or a
+    // full table.
+    uint32_t open(const Drive::Place& place, std::string_view mode);
     std::FILE* find(uint32_t handle) const;
     int close(uint32_t handle);
     unsigned openCount() const;
