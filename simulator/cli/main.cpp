@@ -66,6 +66,8 @@ frontend::RunReport report(const sim::RunEnd& end, const sim::RunStats& stats, d
     r.heapBlocksHeld = stats.heapBlocksHeld;
     r.heapBytesHeld = stats.heapBytesHeld;
     r.tasksAlive = stats.tasksAlive;
+    r.heapAllocations = stats.heapAllocations;
+    r.heapPeakBytes = stats.heapPeakBytes;
     r.realSeconds = realSeconds;
     r.instructionsByPriority = stats.instructionsByPriority;
     r.instructionsByPriority = stats.instructionsByPriority;

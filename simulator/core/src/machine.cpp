@@ -228,6 +228,8 @@ RunStats Machine::stats() const {
     s.heapBlocksHeld = heap_.blocksHeld();
     s.heapBytesHeld = heap_.bytesHeld();
     s.tasksAlive = kernel_.tasksAlive();
+    s.heapAllocations = heap_.allocations();
+    s.heapPeakBytes = heap_.peakBytes();
     for (unsigned p = 0; p < instructionsByPriority_.size(); ++p)
         if (instructionsByPriority_[p] > 0)
             s.instructionsByPriority[p] = instructionsByPriority_[p];

@@ -27,6 +27,8 @@ std::string RunReport::toJson() const {
         .unsignedInteger("heap_blocks_held", heapBlocksHeld)
         .unsignedInteger("heap_bytes_held", heapBytesHeld)
         .unsignedInteger("tasks_alive", tasksAlive)
+        .unsignedInteger("heap_allocations", heapAllocations)
+        .unsignedInteger("heap_peak_bytes", heapPeakBytes)
         .real("real_time_s", realSeconds);
     for (const auto& [priority, count] : instructionsByPriority)
         json.unsignedInteger("instructions_priority_" + std::to_string(priority), count);

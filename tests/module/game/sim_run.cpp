@@ -85,6 +85,11 @@ SimRun& SimRun::option(const std::string& text) {
     return *this;
 }
 
+SimRun& SimRun::hostTimeout(double seconds) {
+    hostTimeout_ = seconds;
+    return *this;
+}
+
 SimRun& SimRun::option(const std::string& name, const std::string& value) {
     return option(name).option(value);
 }
@@ -104,6 +109,7 @@ SimResult SimRun::run(const fs::path& module) const {
     }
     const fs::path report = workDir_ / "report.json";
     sim.args({"--report", report.string()}).args(args_).arg(module.string());
+    sim.timeout(hostTimeout_);
     const sim_support::Outcome outcome = sim.run();
 
     SimResult result;
@@ -111,6 +117,8 @@ SimResult SimRun::run(const fs::path& module) const {
     result.report = sim_support::Report::load(report);
     result.log = outcome.out;
     result.dir = workDir_;
+    result.timedOut = outcome.timedOut;
+    result.cpuSeconds = outcome.cpuSeconds;
     return result;
 }
 

@@ -52,6 +52,8 @@ struct SimResult {
     sim_support::Report report;
     std::string log; // standard output and error of the simulator
     fs::path dir;    // where the captures were written
+    bool timedOut = false;  // stopped by the host time-out (see SimRun::hostTimeout)
+    double cpuSeconds = 0;  // the simulator's user + system time
 
     fs::path file(const std::string& name) const { return dir / name; }
 };
@@ -67,6 +69,8 @@ class SimRun {
     SimRun& wav(const std::string& name = "sound.wav");
     SimRun& frameLog(const std::string& name = "frames.log");
     SimRun& option(const std::string& text); // one argument, passed on as is
+    // Real seconds after which the simulator is stopped; zero waits for ever.
+    SimRun& hostTimeout(double seconds);
 
     SimResult run(const fs::path& module) const;
 
@@ -77,6 +81,7 @@ class SimRun {
     fs::path workDir_;
     std::vector<std::string> args_;
     std::string script_;
+    double hostTimeout_ = 0;
 };
 
 } // namespace game_e2e
