@@ -207,7 +207,8 @@ Captures:
   --wav FILE            the sound as played, 16-bit stereo
   --report FILE.json    result, virtual time, instructions and instructions
                         per second, frames, audio buffers and underruns,
-                        firmware heap blocks held and tasks alive at exit
+                        firmware heap blocks held and tasks alive at exit,
+                        firmware allocations made and the heap's peak
 
 The simulated console:
   --clock-mhz N         virtual CPU clock, one instruction a cycle (default 400)
