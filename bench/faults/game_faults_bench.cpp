@@ -6,7 +6,8 @@
 //   soak         random input with music for a long while, then its replay,
 //                which must flush the same frames
 // Usage: bench_game_faults [allocations|limits|assets|soak]... (default: all)
-// BENCH_SOAK_SECONDS sets the soak's virtual length (default 600).
+// BENCH_SOAK_SECONDS sets the soak's virtual length (default 600);
+// BENCH_GAME_MODULE_DIR another game module folder (to compare builds).
 #include "fault_sweep.h"
 #include "frame_log.h"
 
@@ -118,14 +119,15 @@ class Tally {
 class Bench {
   public:
     Bench()
-        : work_(BENCH_WORK_DIR),
-          names_(SymbolTable::read(GAME_NM, fs::path(GAME_MODULE_DIR) / "tromble.app")) {}
+        : work_(BENCH_WORK_DIR), module_(moduleDir()),
+          names_(SymbolTable::read(GAME_NM, module_ / "tromble.app")) {}
 
     int run(std::set<std::string> sweeps) {
         if (sweeps.empty())
             sweeps = {"allocations", "limits", "assets", "soak"};
         const unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
-        std::cout << "Game module under faults in vandro-sim, " << jobs << " runs at once\n";
+        std::cout << "Game module under faults in vandro-sim (" << module_.string() << "), " << jobs
+                  << " runs at once\n";
         const SimResult reference = sessionSweep("reference").runOnce();
         const FaultOutcome clean = classify(reference);
         if (clean.ending != Ending::Clean) {
@@ -155,9 +157,19 @@ class Bench {
     }
 
   private:
+    static fs::path moduleDir() {
+        const char* dir = std::getenv("BENCH_GAME_MODULE_DIR");
+        return dir != nullptr && *dir != 0 ? fs::path(dir) : fs::path(GAME_MODULE_DIR);
+    }
+
     FaultSweep sessionSweep(const std::string& name) const {
-        FaultSweep s(GAME_SIMULATOR, GAME_MODULE_DIR, work_ / name);
+        FaultSweep s(GAME_SIMULATOR, module_, work_ / name);
         s.session(scriptedSession(), kSessionUntil).hostTimeout(300);
+        s.progress([](size_t done, size_t total) {
+            if (done % 50 == 0 || done == total)
+                std::cerr << "\r    " << done << " of " << total << " runs" << (done == total ? "\n" : "")
+                          << std::flush;
+        });
         return s;
     }
 
@@ -247,7 +259,7 @@ class Bench {
     }
 
     bool assetSweep() const {
-        const std::vector<FaultCase> cases = damagedAssets(GAME_MODULE_DIR);
+        const std::vector<FaultCase> cases = damagedAssets(module_);
         return report("damaged assets: each missing, empty, cut short or with a bit flipped", cases,
                       sessionSweep("assets").run(cases));
     }
@@ -276,12 +288,12 @@ class Bench {
         const double seconds = env != nullptr ? std::atof(env) : 600.0;
         std::cout << "  soak: " << fixed(seconds, 0)
                   << " s virtual of random input with music, then its replay:\n";
-        FaultSweep first(GAME_SIMULATOR, GAME_MODULE_DIR, work_ / "soak");
+        FaultSweep first(GAME_SIMULATOR, module_, work_ / "soak");
         first.session(randomInput(seconds, 20261217), seconds).hostTimeout(0);
         const fs::path recorded = work_ / "soak.keys";
         const fs::path firstLog = work_ / "soak.frames", replayLog = work_ / "replay.frames";
         const SimResult a = first.runOnce({"--record", recorded.string(), "--frame-log", firstLog.string()});
-        FaultSweep replay(GAME_SIMULATOR, GAME_MODULE_DIR, work_ / "replay");
+        FaultSweep replay(GAME_SIMULATOR, module_, work_ / "replay");
         replay.session(InputPlan(), seconds).hostTimeout(0).option("--input").option(recorded.string());
         const SimResult b = replay.runOnce({"--frame-log", replayLog.string()});
         for (const SimResult* r : {&a, &b}) {
@@ -305,6 +317,7 @@ class Bench {
     }
 
     fs::path work_;
+    fs::path module_;
     SymbolTable names_;
     uint64_t allocations_ = 0;
     uint64_t peak_ = 0;

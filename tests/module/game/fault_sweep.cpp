@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -109,6 +110,11 @@ FaultSweep& FaultSweep::option(const std::string& text) {
     return *this;
 }
 
+FaultSweep& FaultSweep::progress(std::function<void(size_t, size_t)> report) {
+    progress_ = std::move(report);
+    return *this;
+}
+
 SimRun FaultSweep::makeRun(const fs::path& workDir, const std::vector<std::string>& options) const {
     SimRun run(simulator_, workDir);
     if (!session_.empty())
@@ -130,6 +136,8 @@ std::vector<FaultOutcome> FaultSweep::run(const std::vector<FaultCase>& cases) c
     std::vector<FaultOutcome> outcomes(cases.size());
     const ModuleFolder shared(moduleDir_, workDir_ / "shared.module");
     std::atomic<size_t> next{0};
+    std::mutex reporting;
+    size_t done = 0;
     auto worker = [&](unsigned id) {
         const fs::path dir = workDir_ / ("job" + std::to_string(id));
         for (size_t i = next++; i < cases.size(); i = next++) {
@@ -142,6 +150,10 @@ std::vector<FaultOutcome> FaultSweep::run(const std::vector<FaultCase>& cases) c
                 module = own->module();
             }
             outcomes[i] = classify(makeRun(dir / "run", c.options).run(module));
+            if (progress_) {
+                std::lock_guard<std::mutex> lock(reporting);
+                progress_(++done, cases.size());
+            }
         }
     };
     unsigned count = jobs_ != 0 ? jobs_ : std::max(1u, std::thread::hardware_concurrency());

@@ -59,6 +59,8 @@ class FaultSweep {
     FaultSweep& hostTimeout(double seconds);
     // Options every run gets, ahead of the case's own.
     FaultSweep& option(const std::string& text);
+    // Told of every finished run (from the sweep's threads, one at a time).
+    FaultSweep& progress(std::function<void(size_t done, size_t total)> report);
 
     // One outcome per case, in the order of the cases.
     std::vector<FaultOutcome> run(const std::vector<FaultCase>& cases) const;
@@ -76,6 +78,7 @@ class FaultSweep {
     unsigned jobs_ = 0;
     double hostTimeout_ = 120.0;
     std::vector<std::string> options_;
+    std::function<void(size_t, size_t)> progress_;
 };
 
 // Names for code addresses of a module image, from its symbol table.

@@ -1,6 +1,6 @@
-// The game module when memory runs out. Every firmware allocation of
-// start-up and loading is made to fail in turn, and the firmware heap is
-// limited to sizes across what the game needs. Each run must end as the game
+// The game module when memory runs out. Firmware allocations of start-up
+// and loading are made to fail, one a run, and the firmware heap is limited
+// to sizes across what the game needs. Each run must end as the game
 // does when a library reports an error: result 1 when start-up failed, else
 // 0 (an asset missing, the music silent), every heap block given back and
 // no task alive; never a guest fault, an abort or a hang.
@@ -17,10 +17,18 @@ namespace game_e2e {
 namespace {
 
 // Start-up, loading and the splash, then SELECT there ends the game: the
-// shortest session that loads everything. The port ignores buttons for a
-// moment after start-up; loading takes about 0.13 s.
-constexpr double kLeave = 0.5;
+// shortest session that loads everything. The port ignores buttons for
+// 0.25 s after start-up; loading takes about 0.13 s.
+constexpr double kLeave = 0.35;
 constexpr double kUntil = 5.0;
+
+// Every allocation of start-up (the libraries' initialisation, before the
+// first asset), then every third one: loading repeats its patterns (a glyph,
+// a codebook) many times over, in runs whose lengths are not multiples of
+// three, so each of its places still fails many times. A run costs about
+// half a second of CPU; all of them are swept by bench_game_faults.
+constexpr uint64_t kStartUp = 100;
+constexpr int kStride = 3;
 
 // The runs are shared out among this many tests, which ctest runs at once.
 constexpr int kShards = 8;
@@ -36,7 +44,10 @@ fs::path workDir() {
 
 FaultSweep sweep() {
     FaultSweep s(GAME_SIMULATOR, GAME_MODULE_DIR, workDir());
+    // Precise fault addresses are not needed to tell a clean end, and the
+    // imprecise mode is faster.
     s.session(InputPlan().press(kLeave, "SELECT"), kUntil).jobs(1).hostTimeout(120);
+    s.option("--imprecise-faults");
     return s;
 }
 
@@ -74,11 +85,13 @@ TEST_P(FailedAllocation, OfStartUpAndLoadingEndsCleanly) {
 
     const SymbolTable names = symbols();
     std::vector<FaultCase> cases;
-    int blocks = 0;
+    int blocks = 0, picked = 0;
     for (const TracedAllocation& a : allocations) {
         if (names.functionAt(a.caller) == "_malloc_list_add")
             continue;
-        if (blocks++ % kShards != GetParam())
+        if (a.number > kStartUp && blocks++ % kStride != 0)
+            continue;
+        if (picked++ % kShards != GetParam())
             continue;
         cases.push_back({"allocation " + std::to_string(a.number) + " (" +
                              std::to_string(a.size) + " bytes, from " +
