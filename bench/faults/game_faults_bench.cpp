@@ -3,11 +3,14 @@
 //   allocations  every firmware allocation of a scripted session failed in turn
 //   limits       the firmware heap limited to every size up to the session's peak
 //   assets       each asset missing, empty, truncated, or with a bit flipped
-//   soak         random input with music for a long while, then its replay,
-//                which must flush the same frames
+//   soak         random input with music for a long while, run twice: the
+//                replay must flush the same frames
 // Usage: bench_game_faults [allocations|limits|assets|soak]... (default: all)
-// BENCH_SOAK_SECONDS sets the soak's virtual length (default 600);
-// BENCH_GAME_MODULE_DIR another game module folder (to compare builds).
+// Settings from the environment: BENCH_SOAK_SECONDS, the soak's virtual
+// length (default 600); BENCH_LIMIT_STEP, the step between heap limits
+// (default 2048 bytes); BENCH_BIT_FLIPS, flipped bits tried in each asset
+// (default 150); BENCH_GAME_MODULE_DIR, another game module folder (to
+// compare builds).
 #include "fault_sweep.h"
 #include "frame_log.h"
 
@@ -40,6 +43,11 @@ std::string grouped(double value) {
         out += digits[i];
     }
     return out;
+}
+
+double setting(const char* name, double otherwise) {
+    const char* text = std::getenv(name);
+    return text != nullptr && *text != 0 ? std::atof(text) : otherwise;
 }
 
 std::string fixed(double value, int decimals) {
@@ -192,11 +200,11 @@ class Bench {
     }
 
     bool limitSweep() const {
-        // Every step of 2 KiB from one step to just past the peak.
-        constexpr uint64_t kStep = 2048;
+        // Every step from one step to just past the peak.
+        const uint64_t step = std::max<uint64_t>(1, static_cast<uint64_t>(setting("BENCH_LIMIT_STEP", 2048)));
         std::vector<FaultCase> cases;
         std::vector<uint64_t> limits;
-        for (uint64_t limit = kStep; limit < peak_ + kStep; limit += kStep)
+        for (uint64_t limit = step; limit < peak_ + step; limit += step)
             limits.push_back(limit);
         for (uint64_t limit : limits)
             cases.push_back({"heap limit " + std::to_string(limit),
@@ -204,7 +212,7 @@ class Bench {
                              {}});
         FaultSweep s = sessionSweep("limits");
         const std::vector<FaultOutcome> outcomes = s.run(cases);
-        const bool ok = report("heap limits: every " + grouped(kStep) + " bytes up to the peak", cases,
+        const bool ok = report("heap limits: every " + grouped(step) + " bytes up to the peak", cases,
                                outcomes);
         // The least memory the game starts in (result 0, not 1).
         for (size_t i = 0; i < outcomes.size(); ++i) {
@@ -239,10 +247,11 @@ class Bench {
             }
             // Flips in the first 256 bytes, where the headers are, and across the file.
             std::mt19937 random(static_cast<uint32_t>(std::hash<std::string>()(name)));
+            const size_t flips = std::min<uint64_t>(static_cast<uint64_t>(setting("BENCH_BIT_FLIPS", 150)), size * 8);
             std::set<uint64_t> bits;
-            while (bits.size() < 40)
+            while (bits.size() < std::min<size_t>(flips * 4 / 15, std::min<uint64_t>(size * 8, 256 * 8)))
                 bits.insert(random() % std::min<uint64_t>(size * 8, 256 * 8));
-            while (bits.size() < 150)
+            while (bits.size() < flips)
                 bits.insert(random() % (size * 8));
             for (uint64_t bit : bits) {
                 cases.push_back({name + " bit " + std::to_string(bit) + " flipped", {},
@@ -284,18 +293,14 @@ class Bench {
     }
 
     bool soak() const {
-        const char* env = std::getenv("BENCH_SOAK_SECONDS");
-        const double seconds = env != nullptr ? std::atof(env) : 600.0;
+        const double seconds = setting("BENCH_SOAK_SECONDS", 600);
         std::cout << "  soak: " << fixed(seconds, 0)
                   << " s virtual of random input with music, then its replay:\n";
-        FaultSweep first(GAME_SIMULATOR, module_, work_ / "soak");
-        first.session(randomInput(seconds, 20261217), seconds).hostTimeout(0);
-        const fs::path recorded = work_ / "soak.keys";
+        FaultSweep soak(GAME_SIMULATOR, module_, work_ / "soak");
+        soak.session(randomInput(seconds, 20261217), seconds).hostTimeout(0);
         const fs::path firstLog = work_ / "soak.frames", replayLog = work_ / "replay.frames";
-        const SimResult a = first.runOnce({"--record", recorded.string(), "--frame-log", firstLog.string()});
-        FaultSweep replay(GAME_SIMULATOR, module_, work_ / "replay");
-        replay.session(InputPlan(), seconds).hostTimeout(0).option("--input").option(recorded.string());
-        const SimResult b = replay.runOnce({"--frame-log", replayLog.string()});
+        const SimResult a = soak.runOnce({"--frame-log", firstLog.string()});
+        const SimResult b = soak.runOnce({"--frame-log", replayLog.string()});
         for (const SimResult* r : {&a, &b}) {
             const FaultOutcome o = classify(*r);
             std::cout << "    " << (r == &a ? "run" : "replay") << ": " << r->report.text("exit_reason")
