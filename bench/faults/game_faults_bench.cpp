@@ -214,10 +214,13 @@ class Bench {
         const std::vector<FaultOutcome> outcomes = s.run(cases);
         const bool ok = report("heap limits: every " + grouped(step) + " bytes up to the peak", cases,
                                outcomes);
-        // The least memory the game starts in (result 0, not 1).
-        for (size_t i = 0; i < outcomes.size(); ++i) {
-            if (outcomes[i].ending == Ending::Clean && outcomes[i].summary.find("result 0") != std::string::npos) {
-                std::cout << "    the game starts from a limit of " << grouped(limits[i]) << " bytes\n";
+        // From which limit on the session makes every allocation it makes
+        // without one (none failed).
+        for (size_t i = outcomes.size(); i-- > 0;) {
+            if (outcomes[i].heapAllocations != static_cast<int64_t>(allocations_)) {
+                if (i + 1 < outcomes.size())
+                    std::cout << "    the whole session runs from a limit of " << grouped(limits[i + 1])
+                              << " bytes\n";
                 break;
             }
         }
