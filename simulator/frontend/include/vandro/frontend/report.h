@@ -11,8 +11,9 @@ namespace vandro::frontend {
 // result (null when the module did not return), exit_reason,
 // virtual_time_us, instructions, instructions_per_second, frames_flushed,
 // audio_buffers_played, audio_underruns, heap_blocks_held, heap_bytes_held,
-// tasks_alive, heap_allocations, heap_peak_bytes and real_time_s, then instructions_priority_N for each task
-// priority N that executed instructions.
+// tasks_alive, heap_allocations, heap_peak_bytes and real_time_s, then
+// instructions_priority_N for each task priority N that executed
+// instructions.
 struct RunReport {
     std::optional<int> result; // AppMain's result
     std::string exitReason;    // "returned", "quit by user", "time limit"...
