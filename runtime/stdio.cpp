@@ -147,6 +147,10 @@ int fclose(FILE* stream) {
 size_t fread(void* ptr, size_t size, size_t count, FILE* stream) {
     if (isStandard(stream))
         return 0;
+    // No buffer, nothing read: a caller that could not allocate one (as
+    // libraries out of memory do) must not have the firmware write to 0.
+    if (ptr == nullptr)
+        return 0;
     if (stream->type == _file_type_mem)
         return transferMemory(stream, ptr, size, count, true);
     if (fsys_feof(stream->data) != 0 && size != 0 && count != 0) {
@@ -161,6 +165,8 @@ size_t fread(void* ptr, size_t size, size_t count, FILE* stream) {
 size_t fwrite(const void* ptr, size_t size, size_t count, FILE* stream) {
     if (isStandard(stream))
         return writeStandard(stream, ptr, size, count);
+    if (ptr == nullptr)
+        return 0;
     if (stream->type == _file_type_mem)
         return transferMemory(stream, const_cast<void*>(ptr), size, count, false);
     int32_t n =

@@ -4,6 +4,11 @@
 @ library, whose jump buffer is smaller than the desktop one the callers
 @ reserve. Plain branches: setjmp must see its caller's frame and return
 @ address unchanged.
+@
+@ A null buffer returns at once as though jumped back to: libpng's
+@ png_set_longjmp_fn gives null when it cannot allocate the desktop-sized
+@ buffer, and the prebuilt PNG loader hands that straight to setjmp; it
+@ then takes its error path instead of writing to address 0.
     .syntax unified
     .arm
 
@@ -11,6 +16,9 @@
     .global _setjmp
     .type _setjmp, %function
 _setjmp:
+    cmp r0, #0
+    moveq r0, #1
+    bxeq lr
     b setjmp
     .size _setjmp, . - _setjmp
 

@@ -116,6 +116,8 @@ frontend::RunReport report(const sim::RunEnd& end, const sim::RunStats& stats, d
     r.heapBytesHeld = stats.heapBytesHeld;
     r.tasksAlive = stats.tasksAlive;
     r.error = tasksLeftError(end, stats);
+    r.heapAllocations = stats.heapAllocations;
+    r.heapPeakBytes = stats.heapPeakBytes;
     r.realSeconds = realSeconds;
     r.instructionsByPriority = stats.instructionsByPriority;
     r.instructionsByPriority = stats.instructionsByPriority;

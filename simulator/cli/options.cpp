@@ -251,7 +251,8 @@ Captures:
                         the next buffer the module writes
   --report FILE.json    result, virtual time, instructions and instructions
                         per second, frames, audio buffers and underruns,
-                        firmware heap blocks held and tasks alive at exit;
+                        firmware heap blocks held and tasks alive at exit,
+                        firmware allocations made and the heap's peak;
                         "error" names the tasks AppMain left alive;
                         exit_reason is one of: returned, time limit, unknown
                         service, guest fault, aborted, deadlock, stopped by

@@ -244,6 +244,8 @@ RunStats Machine::stats() const {
     s.heapBytesHeld = heap_.bytesHeld();
     s.tasksAlive = kernel_.tasksAlive();
     s.livePriorities = kernel_.livePriorities();
+    s.heapAllocations = heap_.allocations();
+    s.heapPeakBytes = heap_.peakBytes();
     for (unsigned p = 0; p < instructionsByPriority_.size(); ++p)
         if (instructionsByPriority_[p] > 0)
             s.instructionsByPriority[p] = instructionsByPriority_[p];

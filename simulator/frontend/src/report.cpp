@@ -26,7 +26,9 @@ std::string RunReport::toJson() const {
         .unsignedInteger("audio_underruns", audioUnderruns)
         .unsignedInteger("heap_blocks_held", heapBlocksHeld)
         .unsignedInteger("heap_bytes_held", heapBytesHeld)
-        .unsignedInteger("tasks_alive", tasksAlive);
+        .unsignedInteger("tasks_alive", tasksAlive)
+        .unsignedInteger("heap_allocations", heapAllocations)
+        .unsignedInteger("heap_peak_bytes", heapPeakBytes);
     if (!error.empty())
         json.text("error", error);
     json.real("real_time_s", realSeconds);

@@ -89,6 +89,11 @@ SimRun& SimRun::option(const std::string& text) {
     return *this;
 }
 
+SimRun& SimRun::hostTimeout(double seconds) {
+    hostTimeout_ = seconds;
+    return *this;
+}
+
 SimRun& SimRun::option(const std::string& name, const std::string& value) {
     return option(name).option(value);
 }
@@ -111,21 +116,23 @@ std::vector<std::string> SimRun::prepare(const fs::path& module) const {
     return args;
 }
 
-SimResult SimRun::collect(int status, std::string log, double cpuSeconds) const {
+SimResult SimRun::collect(int status, std::string log, double cpuSeconds, bool timedOut) const {
     SimResult result;
     result.status = status;
     result.report = sim_support::Report::load(workDir_ / "report.json");
     result.log = std::move(log);
     result.dir = workDir_;
     result.cpuSeconds = cpuSeconds;
+    result.timedOut = timedOut;
     return result;
 }
 
 SimResult SimRun::run(const fs::path& module) const {
     sim_support::Process sim(simulator_);
     sim.arg("--headless").mergeErrors().args(prepare(module));
+    sim.timeout(hostTimeout_);
     const sim_support::Outcome outcome = sim.run();
-    return collect(outcome.status, outcome.out, outcome.cpuSeconds);
+    return collect(outcome.status, outcome.out, outcome.cpuSeconds, outcome.timedOut);
 }
 
 SimResult SimRun::runOn(SimServer& server, const fs::path& module) const {

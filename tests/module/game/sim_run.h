@@ -53,6 +53,7 @@ struct SimResult {
     sim_support::Report report;
     std::string log; // standard output and error of the simulator
     fs::path dir;    // where the captures were written
+    bool timedOut = false;  // stopped by the host time-out (see SimRun::hostTimeout)
     double cpuSeconds = 0; // host user + system time of the process (of the batch, in one)
 
     fs::path file(const std::string& name) const { return dir / name; }
@@ -69,6 +70,8 @@ class SimRun {
     SimRun& wav(const std::string& name = "sound.wav");
     SimRun& frameLog(const std::string& name = "frames.log");
     SimRun& option(const std::string& text); // one argument, passed on as is
+    // Real seconds after which the simulator is stopped; zero waits for ever.
+    SimRun& hostTimeout(double seconds);
 
     SimResult run(const fs::path& module) const;
     // The same run as one scenario of a simulator that runs many.
@@ -78,13 +81,14 @@ class SimRun {
     friend class SimBatch;
     // Empties the work folder, writes the input script: the run's options.
     std::vector<std::string> prepare(const fs::path& module) const;
-    SimResult collect(int status, std::string log, double cpuSeconds) const;
+    SimResult collect(int status, std::string log, double cpuSeconds, bool timedOut = false) const;
     SimRun& option(const std::string& name, const std::string& value);
 
     fs::path simulator_;
     fs::path workDir_;
     std::vector<std::string> args_;
     std::string script_;
+    double hostTimeout_ = 0;
 };
 
 // Several runs in one vandro-sim process (its --batch), each on a fresh

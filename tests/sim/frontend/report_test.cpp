@@ -20,6 +20,8 @@ TEST(RunReport, FinishedRunAsJson) {
     r.heapBlocksHeld = 1;
     r.heapBytesHeld = 48;
     r.tasksAlive = 1;
+    r.heapAllocations = 31;
+    r.heapPeakBytes = 4096;
     r.realSeconds = 2.5;
     EXPECT_EQ(r.toJson(), "{\n"
                           "  \"result\": 0,\n"
@@ -33,6 +35,8 @@ TEST(RunReport, FinishedRunAsJson) {
                           "  \"heap_blocks_held\": 1,\n"
                           "  \"heap_bytes_held\": 48,\n"
                           "  \"tasks_alive\": 1,\n"
+                          "  \"heap_allocations\": 31,\n"
+                          "  \"heap_peak_bytes\": 4096,\n"
                           "  \"real_time_s\": 2.5\n"
                           "}\n");
 }

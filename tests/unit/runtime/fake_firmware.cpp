@@ -125,6 +125,10 @@ void* fsys_fopen(const char* path, const char* mode) {
 
 int32_t fsys_fread(void* buffer, uint32_t size, uint32_t count, void* handle) {
     auto* f = fake::fileOf(handle);
+    if (buffer == nullptr) {
+        ++firmware().nullBuffers;
+        return 0;
+    }
     const auto& bytes = firmware().files[f->path];
     if (f->error)
         return -1;
@@ -139,6 +143,10 @@ int32_t fsys_fread(void* buffer, uint32_t size, uint32_t count, void* handle) {
 
 int32_t fsys_fwrite(const void* buffer, uint32_t size, uint32_t count, void* handle) {
     auto* f = fake::fileOf(handle);
+    if (buffer == nullptr) {
+        ++firmware().nullBuffers;
+        return 0;
+    }
     if (f->error)
         return -1;
     if (firmware().failWrites || f->mode == "rb")

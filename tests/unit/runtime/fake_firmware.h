@@ -44,6 +44,7 @@ struct Firmware {
     std::vector<OpenFile*> handles;                         // every handle handed out, never reused
     std::vector<std::pair<std::string, std::string>> opens; // (path, mode) asked for
     bool failWrites = false;
+    int nullBuffers = 0; // reads and writes asked of the firmware without a buffer
     int statResult = 0; // the status fsys_stat gives for a missing file
     std::vector<std::string> stats, mkdirs, removes;
     std::vector<std::pair<std::string, std::string>> renames;

@@ -126,6 +126,23 @@ TEST_F(StreamTest, FirmwareErrorsGiveNoElementsAndTheErrorIndicator) {
     rt_fclose(f);
 }
 
+// A library out of memory passes on the buffer it could not allocate.
+TEST_F(StreamTest, NullBufferMovesNothing) {
+    addFile("A:\\GAME\\f", "abc");
+    RtFile* f = rt_fopen("f", "r+b");
+    EXPECT_EQ(moved(rt_fread(nullptr, 1, 3, f)), 0);
+    EXPECT_EQ(moved(rt_fwrite(nullptr, 1, 3, f)), 0);
+    EXPECT_EQ(fw().nullBuffers, 0) << "the firmware was handed a null buffer";
+    EXPECT_EQ(rt_fgetc(f), 'a') << "nothing was read or written";
+    rt_fclose(f);
+    char bytes[4] = "abc";
+    RtFile* m = rt_fmemopen(bytes, 3, "rw");
+    EXPECT_EQ(moved(rt_fread(nullptr, 1, 3, m)), 0);
+    EXPECT_EQ(moved(rt_fwrite(nullptr, 1, 3, m)), 0);
+    EXPECT_EQ(rt_ftell(m), 0);
+    rt_fclose(m);
+}
+
 TEST_F(StreamTest, WritesGoToTheFirmware) {
     RtFile* f = rt_fopen("out.txt", "wb");
     ASSERT_NE(f, nullptr);

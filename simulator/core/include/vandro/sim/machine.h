@@ -37,6 +37,10 @@ struct RunStats {
     uint64_t heapBytesHeld = 0;
     uint64_t tasksAlive = 0;
     std::vector<unsigned> livePriorities; // of the tasks alive at the end
+    // Firmware mallocs made (failed ones included) and the most bytes held at
+    // once: the range an allocation-failure or heap-limit sweep must cover.
+    uint64_t heapAllocations = 0;
+    uint64_t heapPeakBytes = 0;
     // Instructions each task priority executed, for the tasks that ran: how
     // a module's work divides between its tasks.
     std::map<unsigned, uint64_t> instructionsByPriority;

@@ -11,8 +11,9 @@ namespace vandro::frontend {
 // result (null when the module did not return), exit_reason,
 // virtual_time_us, instructions, instructions_per_second, frames_flushed,
 // audio_buffers_played, audio_underruns, heap_blocks_held, heap_bytes_held,
-// tasks_alive, error (only when the run had one) and real_time_s, then
-// instructions_priority_N for each task priority N that executed instructions.
+// tasks_alive, heap_allocations, heap_peak_bytes, error (only when the run
+// had one) and real_time_s, then instructions_priority_N for each task
+// priority N that executed instructions.
 struct RunReport {
     std::optional<int> result; // AppMain's result
     std::string exitReason;    // "returned", "quit by user", "time limit"...
@@ -25,6 +26,8 @@ struct RunReport {
     uint64_t heapBytesHeld = 0;
     uint64_t tasksAlive = 0; // at exit
     std::string error;       // what the module did wrong though it returned; empty if nothing
+    uint64_t heapAllocations = 0; // firmware mallocs made over the run
+    uint64_t heapPeakBytes = 0;   // the most bytes the heap held at once
     double realSeconds = 0;  // wall time of the run
     std::map<unsigned, uint64_t> instructionsByPriority;
 
