@@ -1,4 +1,5 @@
 #include "fault_sweep.h"
+#include "sim_server.h"
 
 #include <sim_support/process.h>
 
@@ -140,6 +141,9 @@ std::vector<FaultOutcome> FaultSweep::run(const std::vector<FaultCase>& cases) c
     size_t done = 0;
     auto worker = [&](unsigned id) {
         const fs::path dir = workDir_ / ("job" + std::to_string(id));
+        // One simulator a worker, scenario after scenario: a run then costs
+        // its guest work, not the start of a process and a translation.
+        SimServer server(simulator_);
         for (size_t i = next++; i < cases.size(); i = next++) {
             const FaultCase& c = cases[i];
             fs::path module = shared.module();
@@ -149,7 +153,7 @@ std::vector<FaultOutcome> FaultSweep::run(const std::vector<FaultCase>& cases) c
                 c.prepare(own->dir());
                 module = own->module();
             }
-            outcomes[i] = classify(makeRun(dir / "run", c.options).run(module));
+            outcomes[i] = classify(makeRun(dir / "run", c.options).runOn(server, module));
             if (progress_) {
                 std::lock_guard<std::mutex> lock(reporting);
                 progress_(++done, cases.size());

@@ -23,12 +23,11 @@ constexpr double kLeave = 0.35;
 constexpr double kUntil = 5.0;
 
 // Every allocation of start-up (the libraries' initialisation, before the
-// first asset), then every third one: loading repeats its patterns (a glyph,
-// a codebook) many times over, in runs whose lengths are not multiples of
-// three, so each of its places still fails many times. A run costs about
-// half a second of CPU; all of them are swept by bench_game_faults.
+// first asset) and of loading. Each worker runs its scenarios in one
+// simulator, so a run costs its guest work; the whole session, play
+// included, is swept by bench_game_faults.
 constexpr uint64_t kStartUp = 100;
-constexpr int kStride = 3;
+constexpr int kStride = 1;
 
 // The runs are shared out among this many tests, which ctest runs at once.
 constexpr int kShards = 8;
