@@ -5,7 +5,8 @@
 #
 # links <name>.app: the import slots and tables generated from
 # runtime/services.list, the given sources and libraries, and (unless BARE) the
-# runtime, picolibc and libgcc; then finishes the ELF header, checks the image
+# runtime, picolibc and libgcc; keeps the link with its debug information as
+# <name>.app.debug; then strips the image, finishes its ELF header, checks it
 # with modinspect and prints its raw and in-memory sizes. A BARE module brings
 # its own AppMain and DLLMain.
 
@@ -95,7 +96,10 @@ function(tromble_add_module)
     add_dependencies(${target} host_tools)
     # A module that breaks a format rule is deleted, so the next build tries again.
     set(image $<TARGET_FILE:${target}>)
+    # The debug twin, NAME.app.debug, is the same link with its debug
+    # information: vandro-sim and gdb read it, the console never sees it.
     add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy ${image} ${image}.debug
         COMMAND ${CMAKE_OBJCOPY} --strip-debug ${image}
         COMMAND ${TROMBLE_MODPOST} ${image}
         COMMAND sh -c "\"$0\" --quiet \"$1\" || { rm -f \"$1\"; exit 1; }"

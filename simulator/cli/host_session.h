@@ -41,6 +41,11 @@ class HostSession : public sim::HostIo {
     // Takes the screenshots still due, saves the recording, closes the files.
     void finish(uint64_t endMicros);
     const std::optional<std::string>& failure() const { return failure_; }
+    // In the window, why the run ended; nothing headless.
+    void showReport(const std::string& title, const std::string& text) {
+        if (window_)
+            window_->showReport(title, text);
+    }
     // Safe in a signal handler: the run stops at its next tick.
     static void requestStop() { stopRequested_ = 1; }
 

@@ -2,6 +2,7 @@
 #include "host_session.h"
 #include "options.h"
 
+#include "vandro/debug/session.h"
 #include "vandro/frontend/error.h"
 #include "vandro/frontend/report.h"
 #include "vandro/sim/machine.h"
@@ -106,6 +107,17 @@ int run(const cli::Options& options) {
         return fail(ExitStatus::kBadImage, e.what());
     }
 
+    // Symbols, explanations of the end, leak records, and what the debug
+    // options ask for (trace, profile, watchdog, gdb).
+    std::unique_ptr<debug::Session> debugSession;
+    try {
+        debugSession = std::make_unique<debug::Session>(options.debug, machine, path.string(),
+                                                        std::cerr);
+    } catch (const std::runtime_error& e) {
+        return fail(ExitStatus::kHostFailure, e.what());
+    }
+    machine.setDebugHook(debugSession.get());
+
     std::signal(SIGINT, interrupted);
     const auto start = std::chrono::steady_clock::now();
     const sim::RunEnd end = machine.run();
@@ -115,13 +127,26 @@ int run(const cli::Options& options) {
     session->finish(stats.virtualMicros);
 
     int status = statusOf(end);
+    debug::ReportFields debugFields;
+    std::string explained;
+    try {
+        explained = debugSession->finish(end, debugFields);
+    } catch (const std::runtime_error& e) {
+        status = fail(ExitStatus::kHostFailure, e.what());
+    }
     if (session->failure())
         status = fail(ExitStatus::kHostFailure, *session->failure());
     else if (end.outcome != sim::Outcome::Returned)
         fail(status, end.message);
+    std::cerr << explained;
+    if (end.outcome != sim::Outcome::Returned && end.outcome != sim::Outcome::Stopped)
+        session->showReport("vandro-sim: " + std::string(sim::outcomeName(end.outcome)),
+                            end.message + "\n\n" + explained);
     if (!options.reportPath.empty()) {
         try {
-            frontend::writeReport(options.reportPath, report(end, stats, seconds));
+            frontend::RunReport r = report(end, stats, seconds);
+            r.debugFields.assign(debugFields.begin(), debugFields.end());
+            frontend::writeReport(options.reportPath, r);
         } catch (const frontend::Error& e) {
             return fail(ExitStatus::kHostFailure, e.what());
         }

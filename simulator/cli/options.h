@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vandro/debug/debug_options.h"
 #include "vandro/sim/settings.h"
 
 #include <optional>
@@ -29,6 +30,7 @@ struct Options {
     bool mute = false;
     bool help = false;
     bool version = false;
+    debug::DebugOptions debug; // symbols, trace, profile, watchdog, GDB
 
     bool paced() const { return realtime.value_or(!headless); }
 };

@@ -18,7 +18,7 @@ namespace {
 constexpr HaltReason kServiceHalt = HaltReason::UserDefined1;
 constexpr HaltReason kFaultHalt = HaltReason::MemoryAbort;
 
-const char* kindText(CpuFault::Kind kind) {
+const char* describeKind(CpuFault::Kind kind) {
     switch (kind) {
     case CpuFault::Kind::BadAccess:
         return "memory access outside guest RAM";
@@ -46,10 +46,14 @@ CpuContext CpuContext::startingAt(uint32_t entry, uint32_t sp, uint32_t lr, uint
     return context;
 }
 
+const char* CpuFault::kindText() const {
+    return describeKind(kind);
+}
+
 std::string CpuFault::summary(const GuestMemory& memory) const {
     const bool thumb = (context.cpsr & CpuContext::kThumbBit) != 0;
     char text[192];
-    int n = std::snprintf(text, sizeof text, "guest fault: %s at pc 0x%08x", kindText(kind), pc);
+    int n = std::snprintf(text, sizeof text, "guest fault: %s at pc 0x%08x", kindText(), pc);
     if (kind == Kind::BadAccess)
         n += std::snprintf(text + n, sizeof text - n, " (%s of 0x%08x)", write ? "write" : "read",
                            address);
@@ -172,7 +176,17 @@ Cpu::Stop Cpu::run(uint64_t budget) {
     if (fault_)
         return Stop::Fault;
     impl_->sliceEnd = impl_->clock.cycles() + budget;
-    const HaltReason reason = impl_->jit.Run();
+    return finish(impl_->jit.Run());
+}
+
+Cpu::Stop Cpu::step() {
+    if (fault_)
+        return Stop::Fault;
+    impl_->sliceEnd = impl_->clock.cycles() + 1;
+    return finish(impl_->jit.Step());
+}
+
+Cpu::Stop Cpu::finish(Dynarmic::HaltReason reason) {
     if (fault_) {
         auto& f = *fault_;
         save(f.context);

@@ -124,6 +124,11 @@ std::u16string GuestMemory::readText16(uint32_t address, size_t limit) const {
     }
 }
 
+void GuestMemory::unmapForCpu(uint32_t address, uint32_t size) {
+    for (uint32_t page = address >> kPageBits; page < (address + size) >> kPageBits; ++page)
+        (*pageTable_)[page] = nullptr;
+}
+
 void GuestMemory::noteCodeFetch(uint32_t address) {
     if (contains(address, 4))
         codePages_[(address - base_) >> kPageBits] = true;

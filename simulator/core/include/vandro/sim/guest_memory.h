@@ -63,6 +63,9 @@ class GuestMemory {
     std::u16string readText16(uint32_t address, size_t limit) const;
 
     PageTable* pageTable() { return pageTable_.get(); }
+    // Takes whole pages out of the CPU's view, so that its accesses there
+    // fault (a stack guard); the firmware still reaches them.
+    void unmapForCpu(uint32_t address, uint32_t size);
 
     // The translator reports each code word it reads.
     void noteCodeFetch(uint32_t address);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vandro/sim/cpu.h"
+#include "vandro/sim/debug_hook.h"
 #include "vandro/sim/drive.h"
 #include "vandro/sim/file_table.h"
 #include "vandro/sim/firmware_heap.h"
@@ -64,6 +65,9 @@ class Machine : private SupervisorCalls {
     WaveOut& waveOut() { return waveOut_; }
     FirmwareHeap& heap() { return heap_; }
     RunControl& control() { return control_; }
+    const Settings& settings() const { return settings_; }
+    // The debugger, profiler or tracer watching the run; null for none.
+    void setDebugHook(DebugHook* hook) { hook_ = hook; }
 
   private:
     void supervisorCall(uint32_t number) override;
@@ -75,7 +79,8 @@ class Machine : private SupervisorCalls {
     void idle();
     void checkTimeLimit();
     bool haltNeeded();
-    void trace(uint32_t number, const uint32_t (&args)[4]);
+    void faulted(Task& task);
+    void serviceEnded(uint32_t number, const uint32_t (&args)[4], bool wasStopped);
 
     Settings settings_;
     HostIo& host_;
@@ -101,6 +106,7 @@ class Machine : private SupervisorCalls {
     AudioServices audioServices_;
     FileServices fileServices_;
     DebugServices debugServices_;
+    DebugHook* hook_ = nullptr;
 };
 
 } // namespace vandro::sim

@@ -19,7 +19,6 @@ struct Settings {
     unsigned waveQueue = 2; // buffers the wave-out device holds, the playing one included
     std::optional<uint64_t> untilMicros; // stop the run at this virtual time
     bool preciseFaults = true;           // a fault names its very instruction (slower)
-    bool traceServices = false;          // log every firmware call, its arguments and result
 };
 
 } // namespace vandro::sim
