@@ -176,7 +176,8 @@ void Machine::runSlice(Task& task) {
 
 void Machine::faulted(Task& task) {
     const CpuFault& fault = *cpu_.fault();
-    if (fault.kind == CpuFault::Kind::Breakpoint && hook_ && hook_->breakpoint(task, fault.pc)) {
+    const bool trap = fault.kind == CpuFault::Kind::Breakpoint || fault.kind == CpuFault::Kind::Undefined;
+    if (trap && hook_ && hook_->breakpoint(task, fault.pc)) {
         cpu_.clearFault();
         cpu_.setReg(15, fault.pc);
         return;

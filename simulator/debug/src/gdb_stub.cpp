@@ -3,6 +3,8 @@
 #include "vandro/debug/stop_report.h"
 #include "vandro/sim/machine.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -11,8 +13,10 @@ namespace vandro::debug {
 
 namespace {
 
-constexpr uint32_t kArmBreakpoint = 0xE1200070; // bkpt #0
-constexpr uint16_t kThumbBreakpoint = 0xBE00;
+// Breakpoints are permanently undefined instructions, which the CPU always
+// traps: ARM's udf #0xfdee and Thumb's 0xdefe.
+constexpr uint32_t kArmBreakpoint = 0xE7FFDEFE;
+constexpr uint16_t kThumbBreakpoint = 0xDEFE;
 constexpr unsigned kRegisterCount = 17;         // r0-r15, cpsr
 
 const char* const kTargetXml =
@@ -104,7 +108,9 @@ uint64_t GdbStub::beforeSlice(sim::Task& task, uint64_t budget, bool& step) {
             return budget;
     }
     const uint32_t pc = task.context.regs[15];
-    if (breakpoints_.count(pc)) {
+    const bool resuming = resumeAt_ == pc && resumeTask_ == task.priority;
+    resumeAt_ = 0;
+    if (resuming && breakpoints_.count(pc)) {
         // Resuming from a breakpoint: lift it for one instruction.
         unplant(pc);
         steppingOver_ = pc;
@@ -137,6 +143,8 @@ bool GdbStub::breakpoint(sim::Task& task, uint32_t pc) {
     if (!breakpoints_.count(pc))
         return false;
     stop(5, task.priority);
+    resumeAt_ = pc; // the next slice of this task steps over it
+    resumeTask_ = task.priority;
     return true;
 }
 
@@ -283,7 +291,8 @@ std::string GdbStub::handle(const std::string& p) {
             return query(p);
         case 'Z':
         case 'z': {
-            const size_t c1 = p.find(',', 2);
+            // Z<type>,<address>,<kind or length>
+            const size_t c1 = p.find(',', 3);
             const size_t c2 = p.find(',', c1 + 1);
             const uint32_t address = number(p.substr(3, c1 - 3));
             const uint32_t size = number(p.substr(c1 + 1, c2 - c1 - 1));
@@ -303,6 +312,10 @@ std::string GdbStub::handle(const std::string& p) {
             mode_ = Mode::Continue;
             return "OK";
         case 'v':
+            if (p == "vCont?")
+                return "vCont;c;C;s;S";
+            if (p.rfind("vCont;", 0) == 0)
+                return resume(p.substr(6));
             if (p.rfind("vKill", 0) == 0) {
                 machine_.control().stop(sim::Outcome::Stopped, "killed by gdb");
                 detached_ = true;
@@ -318,9 +331,39 @@ std::string GdbStub::handle(const std::string& p) {
     }
 }
 
+// vCont's actions, "s:TID;c": the first one that names a task, or the
+// default one; a step steps that task alone, the others run as they would.
+std::string GdbStub::resume(const std::string& actions) {
+    char action = 'c';
+    unsigned task = stopTask_;
+    size_t start = 0;
+    while (start < actions.size()) {
+        const size_t end = std::min(actions.find(';', start), actions.size());
+        const std::string one = actions.substr(start, end - start);
+        const size_t colon = one.find(':');
+        const char kind = static_cast<char>(std::tolower(static_cast<unsigned char>(one[0])));
+        if (colon != std::string::npos) {
+            const std::string id = one.substr(colon + 1);
+            if (id != "-1" && id != "0") {
+                action = kind;
+                task = number(id) - 1;
+                break;
+            }
+        } else {
+            action = kind;
+        }
+        start = end + 1;
+    }
+    mode_ = action == 's' ? Mode::Step : Mode::Continue;
+    stepTask_ = task;
+    stopExtra_.clear();
+    replyOwed_ = true;
+    return "";
+}
+
 std::string GdbStub::query(const std::string& p) {
     if (p.rfind("qSupported", 0) == 0)
-        return "PacketSize=4000;qXfer:features:read+";
+        return "PacketSize=4000;qXfer:features:read+;vContSupported+";
     if (p.rfind("qXfer:features:read:target.xml:", 0) == 0) {
         const std::string range = p.substr(std::strlen("qXfer:features:read:target.xml:"));
         const size_t comma = range.find(',');

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <ostream>
 
 namespace vandro::debug {
@@ -39,7 +40,7 @@ const std::map<std::string, std::string>& signatures() {
 std::string quoted(const std::string& text) {
     std::string out = "\"";
     for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
+        if (c == '"') { // backslashes stay: they are the paths' separators
             out += '\\';
             out += static_cast<char>(c);
         } else if (c == '\n') {
@@ -111,12 +112,13 @@ std::string ServiceTrace::line(const sim::ServiceCallRecord& call) const {
     if (name == "printf")
         text += ", ...";
     text += ")";
-    if (call.number < table_.names().size())
-        text += " = " + (name == "free" || name == "abort" ? std::string("-") :
-                         name == "malloc" || name == "LCDGetFB" || name == "fsys_fopen" ||
-                                 name == "OSSemCreate"
-                             ? hex(call.result)
-                             : std::to_string(static_cast<int32_t>(call.result)));
+    // Results that are addresses or handles read better in hex.
+    static const std::set<std::string> addresses = {
+        "malloc", "LCDGetFB", "fsys_fopen", "OSSemCreate", "OSSemDel", "__to_locale_ansi",
+        "waveout_open"};
+    if (name != "free" && name != "abort")
+        text += " = " + (addresses.count(name) ? hex(call.result)
+                                              : std::to_string(static_cast<int32_t>(call.result)));
     if (call.waits)
         text += " (waits)";
     const Frame caller = unwinder_.symbolise(call.returnAddress & ~1u, true);

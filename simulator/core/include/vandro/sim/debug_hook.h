@@ -33,8 +33,8 @@ class DebugHook {
     virtual uint64_t beforeSlice(Task& task, uint64_t budget, bool& step) = 0;
     // After the slice; `cycles` it ran. The CPU still holds the task's registers.
     virtual void afterSlice(Task& task, Cpu& cpu, uint64_t cycles) = 0;
-    // A breakpoint instruction at `pc`: true when the hook put it there, and
-    // the run goes on (the CPU's fault is cleared).
+    // A breakpoint or undefined instruction at `pc`: true when the hook put it
+    // there as its breakpoint, and the run goes on (the CPU's fault is cleared).
     virtual bool breakpoint(Task& task, uint32_t pc) = 0;
     virtual void serviceCalled(const ServiceCallRecord& call) = 0;
 };

@@ -58,6 +58,7 @@ class GdbStub {
     std::string threadList() const;
     std::string threadInfo(unsigned thread) const;
     std::string query(const std::string& packet);
+    std::string resume(const std::string& actions);
     std::string insert(char type, uint32_t address, uint32_t size);
     std::string remove(char type, uint32_t address, uint32_t size);
     void plant(uint32_t address);
@@ -79,6 +80,8 @@ class GdbStub {
     unsigned selected_ = 0;    // thread for register packets (0: the stopped task)
     bool detached_ = false;
     uint32_t steppingOver_ = 0; // a breakpoint lifted for one step, 0 for none
+    uint32_t resumeAt_ = 0;     // the breakpoint a task stopped at, until it goes on
+    unsigned resumeTask_ = 0;
     std::map<uint32_t, Breakpoint> breakpoints_;
     std::map<uint32_t, Watch> watches_;
 };

@@ -1,0 +1,88 @@
+// gdb-multiarch drives the game through vandro-sim's GDB stub, in batch mode,
+// as a module developer would: break in the game, read a variable, see the
+// tasks as threads, step, and continue to the module's end.
+#include <gtest/gtest.h>
+
+#include <sim_support/files.h>
+#include <sim_support/process.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+// A loopback port that was free a moment ago.
+int freePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+std::string write(const std::string& name, const std::string& text) {
+    const std::string path = std::string(WORK_DIR) + "/" + name;
+    std::ofstream(path) << text;
+    return path;
+}
+
+TEST(GdbSession, BreaksReadsStepsAndRunsTheGameToItsEnd) {
+    if (std::string(GDB).find("NOTFOUND") != std::string::npos)
+        GTEST_SKIP() << "gdb-multiarch is not installed";
+    const std::string port = std::to_string(freePort());
+    const std::string input = write("gdb_quit.txt", "1s SELECT\n1.2s -\n"); // ends the game
+    const std::string commands = write("gdb_commands.txt",
+                                       "set pagination off\n"
+                                       "set confirm off\n"
+                                       "set tcp connect-timeout 30\n"
+                                       "target remote 127.0.0.1:" + port + "\n"
+                                       "break gameUpdate\n"
+                                       "continue\n"
+                                       "bt\n"
+                                       "print quit\n"
+                                       "info threads\n"
+                                       "next\n"
+                                       "stepi\n"
+                                       "info registers pc\n"
+                                       "delete\n"
+                                       "continue\n");
+
+    sim_support::Outcome sim;
+    std::thread simulator([&] {
+        sim = sim_support::Process(SIMULATOR)
+                  .args({"--headless", "--mute", "--until", "20s", "--input", input, "--gdb", port,
+                         std::string(GAME_DIR) + "/tromble.app"})
+                  .timeout(120)
+                  .run();
+    });
+    const sim_support::Outcome gdb = sim_support::Process(GDB)
+                                         .args({"-nx", "-batch", "-x", commands,
+                                                std::string(GAME_DIR) + "/tromble.app.debug"})
+                                         .mergeErrors()
+                                         .timeout(120)
+                                         .run();
+    simulator.join();
+    const std::string& out = gdb.out;
+    EXPECT_NE(out.find("Breakpoint 1, gameUpdate"), std::string::npos) << out;
+    EXPECT_NE(out.find(" main (argc="), std::string::npos) << "a backtrace through main:\n" << out;
+    EXPECT_NE(out.find("$1 = false"), std::string::npos) << out;
+    // The tasks as threads: the game's main task and the sound engine's two.
+    EXPECT_NE(out.find("priority 10, entry AppMain"), std::string::npos) << out;
+    EXPECT_NE(out.find("priority 6, entry _vandroSoundUpdate"), std::string::npos) << out;
+    // `next` goes on to the function's next line, `stepi` one instruction further.
+    EXPECT_NE(out.find("\n136\t"), std::string::npos) << out;
+    EXPECT_NE(out.find("<gameUpdate()+"), std::string::npos) << out;
+    EXPECT_NE(out.find("exited normally"), std::string::npos) << out;
+    EXPECT_EQ(sim.status, 0) << sim.err;
+}
+
+} // namespace
