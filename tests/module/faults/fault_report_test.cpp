@@ -117,6 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FaultCase{"null_write", {}, 68, "memory access outside guest RAM", "stop_",
                   "storeThrough", "fault: null write", "write", 0},
+        FaultCase{"thumb_null_write", {}, 68, "memory access outside guest RAM", "stop_",
+                  "storeThrough", "fault: null write", "write", 0},
         FaultCase{"abort", {}, 70, "the module called abort", "stop_", "giveUp",
                   "fault: abort", "", -1},
         FaultCase{"stack_overflow", {}, 68, "stack overflow into the guard", "stop_", "recurse",

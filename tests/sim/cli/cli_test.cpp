@@ -177,3 +177,51 @@ TEST_F(Cli, ABadInputScriptIsAUsageError) {
     const Result r = simulate({"--headless", "--input", file("bad.txt"), module});
     EXPECT_EQ(r.status, 64) << r.output;
 }
+
+TEST_F(Cli, TheTraceGoesToStandardErrorOrToItsFile) {
+    PROGRAM_OR_SKIP(module, "basics", "basics.app");
+    const std::string trace = file("trace.txt");
+    struct Case {
+        Args options;
+        bool inOutput; // the trace's lines on standard error
+        bool inFile;
+    } cases[] = {
+        {{"--trace"}, true, false},
+        {{"--trace", trace}, false, true},
+        {{"--trace=" + trace}, false, true},
+        {{"--trace", trace, "--trace-filter", "OSTimeGet"}, false, true},
+    };
+    for (const Case& c : cases) {
+        fs::remove(trace);
+        Args args = c.options;
+        args.insert(args.begin(), "--headless");
+        args.push_back(module);
+        const Result r = simulate(args);
+        EXPECT_EQ(r.status, 42) << r.output;
+        EXPECT_EQ(r.output.find("] task 10: ") != std::string::npos, c.inOutput) << r.output;
+        const std::string written = sim_support::readFile(trace);
+        EXPECT_EQ(written.find("] task 10: ") != std::string::npos, c.inFile) << written;
+    }
+}
+
+TEST_F(Cli, WithoutADebugTwinFaultsNameFunctionsFromTheSymbolTable) {
+    // Copied alone: no NAME.app.debug beside it.
+    PROGRAM_OR_SKIP(module, "misbehave", "null.app");
+    const Result r = simulate({"--headless", module});
+    EXPECT_EQ(r.status, 68) << r.output;
+    EXPECT_NE(r.output.find("reading address 0x00000020 (a null pointer)"), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("in AppMain"), std::string::npos) << r.output;
+}
+
+TEST_F(Cli, DebugOptionsRefuseBadValues) {
+    PROGRAM_OR_SKIP(module, "basics", "basics.app");
+    for (const char* options : {"--watchdog 0", "--watchdog soon", "--gdb 0", "--gdb 70000",
+                                "--profile-period 1"}) {
+        Args args = words(options);
+        args.insert(args.begin(), "--headless");
+        args.push_back(module);
+        const Result r = simulate(args);
+        EXPECT_EQ(r.status, 64) << options << "\n" << r.output;
+    }
+}
