@@ -247,6 +247,7 @@ void Machine::serviceEnded(uint32_t number, const uint32_t (&args)[4], bool wasS
     context.regs[15] = cpu_.reg(14); // a slot is `svc; bx lr`: the caller resumes at lr
     if (!wasStopped && site && task) {
         site->inService = true;
+        site->slot = cpu_.reg(15) - 4; // past the slot's svc
         site->priority = task->priority;
         site->context = context;
     }

@@ -142,6 +142,12 @@ std::optional<StopExplanation> StopReporter::explain(const sim::RunEnd& end) con
         place.entry = task ? entryName(task->entry) : "?";
         place.state = "stopped here";
         place.frames = unwinder_.backtrace(site.context, site.inService);
+        if (place.frames.empty() && site.inService && site.slot) {
+            // A call made as a tail call returns to the firmware: start at the slot.
+            sim::CpuContext atSlot = site.context;
+            atSlot.regs[15] = site.slot;
+            place.frames = unwinder_.backtrace(atSlot, false);
+        }
         e.task = std::move(place);
         return e;
     }

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -83,6 +84,91 @@ TEST(GdbSession, BreaksReadsStepsAndRunsTheGameToItsEnd) {
     EXPECT_NE(out.find("<gameUpdate()+"), std::string::npos) << out;
     EXPECT_NE(out.find("exited normally"), std::string::npos) << out;
     EXPECT_EQ(sim.status, 0) << sim.err;
+}
+
+// The remote protocol spoken by hand, for what batch gdb cannot do: an
+// interrupt of the running module.
+class RemoteClient {
+  public:
+    explicit RemoteClient(int port) {
+        for (int attempt = 0; attempt < 200 && fd_ < 0; ++attempt) {
+            const int fd = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<uint16_t>(port));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+                fd_ = fd;
+            } else {
+                close(fd);
+                usleep(50000);
+            }
+        }
+    }
+    ~RemoteClient() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    bool connected() const { return fd_ >= 0; }
+    void sendRaw(const std::string& bytes) { send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    void sendPacket(const std::string& payload) {
+        unsigned sum = 0;
+        for (unsigned char c : payload)
+            sum += c;
+        char tail[4];
+        std::snprintf(tail, sizeof tail, "#%02x", sum & 0xFF);
+        sendRaw("$" + payload + tail);
+    }
+    std::string reply() {
+        std::string text;
+        bool inside = false;
+        for (char c; recv(fd_, &c, 1, 0) == 1;) {
+            if (c == '$')
+                inside = true;
+            else if (inside && c == '#') {
+                char checksum[2];
+                recv(fd_, checksum, 2, MSG_WAITALL);
+                sendRaw("+");
+                return text;
+            } else if (inside)
+                text += c;
+        }
+        return text;
+    }
+    std::string request(const std::string& payload) {
+        sendPacket(payload);
+        return reply();
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+TEST(GdbSession, AnInterruptStopsTheRunningGameWithItsTasksAsThreads) {
+    const int port = freePort();
+    sim_support::Outcome sim;
+    std::thread simulator([&] {
+        sim = sim_support::Process(SIMULATOR)
+                  .args({"--headless", "--mute", "--until", "600s", "--gdb", std::to_string(port),
+                         std::string(GAME_DIR) + "/tromble.app"})
+                  .timeout(120)
+                  .run();
+    });
+    RemoteClient gdb(port);
+    ASSERT_TRUE(gdb.connected());
+    EXPECT_EQ(gdb.request("?"), "T05thread:b;") << "stopped at the start, in AppMain's task";
+    gdb.sendPacket("vCont;c");
+    usleep(300000);
+    gdb.sendRaw("\x03");
+    const std::string stop = gdb.reply();
+    EXPECT_EQ(stop.rfind("T02thread:", 0), 0u) << stop;
+    // AppMain's task and the sound engine's two, by priority + 1.
+    EXPECT_EQ(gdb.request("qfThreadInfo"), "m6,7,b");
+    const std::string registers = gdb.request("g");
+    EXPECT_EQ(registers.size(), 17u * 8) << registers;
+    gdb.request("k");
+    simulator.join();
+    EXPECT_EQ(sim.status, 72) << sim.err; // stopped, not ended by the time limit
 }
 
 } // namespace

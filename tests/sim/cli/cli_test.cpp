@@ -206,12 +206,29 @@ TEST_F(Cli, TheTraceGoesToStandardErrorOrToItsFile) {
 
 TEST_F(Cli, WithoutADebugTwinFaultsNameFunctionsFromTheSymbolTable) {
     // Copied alone: no NAME.app.debug beside it.
-    PROGRAM_OR_SKIP(module, "misbehave", "null.app");
-    const Result r = simulate({"--headless", module});
-    EXPECT_EQ(r.status, 68) << r.output;
-    EXPECT_NE(r.output.find("reading address 0x00000020 (a null pointer)"), std::string::npos)
-        << r.output;
-    EXPECT_NE(r.output.find("in AppMain"), std::string::npos) << r.output;
+    struct Case {
+        const char* name;
+        int status;
+        const char* says;
+        const char* in; // AppMain calls OSTaskQuery as a tail call: its frame is gone
+    } cases[] = {
+        {"null.app", 68, "reading address 0x00000020 (a null pointer)", "in AppMain"},
+        {"unknown.app", 67, "call of OSTaskQuery, a firmware service vandro-sim does not provide",
+         "in OSTaskQuery"},
+        {"badfree.app", 68, "free of a block the firmware heap does not hold at 0x10900004",
+         "in AppMain"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        PROGRAM_OR_SKIP(module, "misbehave", c.name);
+        const Result r = simulate({"--headless", module});
+        EXPECT_EQ(r.status, c.status) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(c.in), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("the task at priority 10 (entry AppMain)"), std::string::npos)
+            << r.output;
+    }
 }
 
 TEST_F(Cli, DebugOptionsRefuseBadValues) {

@@ -30,6 +30,7 @@ struct StopSite {
     std::optional<uint32_t> address; // the accessed address, the block freed
     Access access = Access::None;
     bool inService = false; // in a firmware call: the pc is the call's return address
+    uint32_t slot = 0;      // and the import slot it went through
     unsigned priority = 0;  // the task, and its registers at the stop
     CpuContext context;
 };
