@@ -100,15 +100,34 @@ struct Cpu::Impl final : A32::UserCallbacks {
         return memory.read32(address);
     }
 
-    // The page table covers all of guest RAM, so these see only bad addresses.
-    std::uint8_t MemoryRead8(A32::VAddr a) override { return badAccess(a, false); }
-    std::uint16_t MemoryRead16(A32::VAddr a) override { return badAccess(a, false); }
-    std::uint32_t MemoryRead32(A32::VAddr a) override { return badAccess(a, false); }
-    std::uint64_t MemoryRead64(A32::VAddr a) override { return badAccess(a, false); }
-    void MemoryWrite8(A32::VAddr a, std::uint8_t) override { badAccess(a, true); }
-    void MemoryWrite16(A32::VAddr a, std::uint16_t) override { badAccess(a, true); }
-    void MemoryWrite32(A32::VAddr a, std::uint32_t) override { badAccess(a, true); }
-    void MemoryWrite64(A32::VAddr a, std::uint64_t) override { badAccess(a, true); }
+    // The page table covers all of guest RAM but its guard and the pages a
+    // debugger watches, so these see only bad addresses and watched ones.
+    std::uint8_t MemoryRead8(A32::VAddr a) override { return read<std::uint8_t>(a); }
+    std::uint16_t MemoryRead16(A32::VAddr a) override { return read<std::uint16_t>(a); }
+    std::uint32_t MemoryRead32(A32::VAddr a) override { return read<std::uint32_t>(a); }
+    std::uint64_t MemoryRead64(A32::VAddr a) override { return read<std::uint64_t>(a); }
+    void MemoryWrite8(A32::VAddr a, std::uint8_t v) override { write(a, v); }
+    void MemoryWrite16(A32::VAddr a, std::uint16_t v) override { write(a, v); }
+    void MemoryWrite32(A32::VAddr a, std::uint32_t v) override { write(a, v); }
+    void MemoryWrite64(A32::VAddr a, std::uint64_t v) override { write(a, v); }
+
+    template <typename T> T read(uint32_t address) {
+        if (!memory.watched(address, sizeof(T)))
+            return static_cast<T>(badAccess(address, false));
+        T value;
+        memory.read(address, &value, sizeof value);
+        return value;
+    }
+
+    template <typename T> void write(uint32_t address, T value) {
+        if (!memory.watched(address, sizeof(T))) {
+            badAccess(address, true);
+            return;
+        }
+        memory.write(address, &value, sizeof value);
+        memory.noteWatchedWrite(address, sizeof value);
+        jit.HaltExecution(kServiceHalt); // the debugger looks at once
+    }
 
     uint32_t badAccess(uint32_t address, bool write) {
         CpuFault fault;

@@ -37,6 +37,7 @@ GuestMemory::GuestMemory()
     for (uint32_t page = 0; page < pages; ++page)
         (*pageTable_)[(base_ >> kPageBits) + page] = block_ + (size_t{page} << kPageBits);
     codePages_.assign(pages, false);
+    watchedPages_.assign(pages, false);
 }
 
 GuestMemory::~GuestMemory() {
@@ -127,6 +128,25 @@ std::u16string GuestMemory::readText16(uint32_t address, size_t limit) const {
 void GuestMemory::unmapForCpu(uint32_t address, uint32_t size) {
     for (uint32_t page = address >> kPageBits; page < (address + size) >> kPageBits; ++page)
         (*pageTable_)[page] = nullptr;
+}
+
+void GuestMemory::watchPage(uint32_t address, bool on) {
+    if (!contains(address, 1))
+        return;
+    const uint32_t page = (address - base_) >> kPageBits;
+    watchedPages_[page] = on;
+    (*pageTable_)[address >> kPageBits] = on ? nullptr : block_ + (size_t{page} << kPageBits);
+}
+
+bool GuestMemory::watched(uint32_t address, uint64_t size) const {
+    if (!contains(address, size) || size == 0)
+        return false;
+    const uint32_t first = (address - base_) >> kPageBits;
+    const uint32_t last = static_cast<uint32_t>((address - base_ + size - 1) >> kPageBits);
+    for (uint32_t page = first; page <= last; ++page)
+        if (!watchedPages_[page] && !(*pageTable_)[(base_ >> kPageBits) + page])
+            return false; // a guard page among them
+    return watchedPages_[first] || watchedPages_[last];
 }
 
 void GuestMemory::noteCodeFetch(uint32_t address) {

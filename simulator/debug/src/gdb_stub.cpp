@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <ostream>
 
 namespace vandro::debug {
@@ -117,7 +118,7 @@ uint64_t GdbStub::beforeSlice(sim::Task& task, uint64_t budget, bool& step) {
         step = true;
         return 1;
     }
-    if ((mode_ == Mode::Step && task.priority == stepTask_) || !watches_.empty()) {
+    if (mode_ == Mode::Step && task.priority == stepTask_) {
         step = true;
         return 1;
     }
@@ -149,6 +150,17 @@ bool GdbStub::breakpoint(sim::Task& task, uint32_t pc) {
 }
 
 bool GdbStub::watchHit(uint32_t& address) {
+    // Any write by the CPU, as hardware watchpoints see them...
+    for (const auto& [at, size] : machine_.memory().takeWatchedWrites()) {
+        for (auto& [start, watch] : watches_) {
+            if (at < start + watch.size && start < at + size) {
+                machine_.memory().read(start, watch.value.data(), watch.size);
+                address = start;
+                return true;
+            }
+        }
+    }
+    // ...and changes made by the firmware on the module's behalf (file reads).
     for (auto& [start, watch] : watches_) {
         std::vector<uint8_t> now(watch.size);
         try {
@@ -216,6 +228,7 @@ void GdbStub::serve() {
                 unplant(bp.first);
             breakpoints_.clear();
             watches_.clear();
+            unwatchUnused();
             return;
         }
         const std::string reply = handle(*packet);
@@ -308,6 +321,7 @@ std::string GdbStub::handle(const std::string& p) {
                 unplant(bp.first);
             breakpoints_.clear();
             watches_.clear();
+            unwatchUnused();
             detached_ = true;
             mode_ = Mode::Continue;
             return "OK";
@@ -467,6 +481,18 @@ void GdbStub::unplant(uint32_t address) {
     machine_.cpu().invalidate(address, bp.size);
 }
 
+// Pages go back to the CPU's fast path once no watchpoint lies on them.
+void GdbStub::unwatchUnused() {
+    std::set<uint32_t> pages;
+    for (const auto& [start, watch] : watches_)
+        for (uint32_t page = start >> 12; page <= (start + watch.size - 1) >> 12; ++page)
+            pages.insert(page);
+    for (uint32_t page : watchedPages_)
+        if (!pages.count(page))
+            machine_.memory().watchPage(page << 12, false);
+    watchedPages_ = pages;
+}
+
 std::string GdbStub::insert(char type, uint32_t address, uint32_t size) {
     if (type == '0' || type == '1') {
         if (breakpoints_.count(address))
@@ -490,6 +516,10 @@ std::string GdbStub::insert(char type, uint32_t address, uint32_t size) {
         watch.value.resize(size);
         machine_.memory().read(address, watch.value.data(), size);
         watches_[address] = watch;
+        for (uint32_t page = address >> 12; page <= (address + size - 1) >> 12; ++page) {
+            machine_.memory().watchPage(page << 12, true);
+            watchedPages_.insert(page);
+        }
         return "OK";
     }
     return ""; // read and access watchpoints: not offered
@@ -506,6 +536,7 @@ std::string GdbStub::remove(char type, uint32_t address, uint32_t) {
     }
     if (type == '2') {
         watches_.erase(address);
+        unwatchUnused();
         return "OK";
     }
     return "";

@@ -165,7 +165,25 @@ TEST(GdbSession, AnInterruptStopsTheRunningGameWithItsTasksAsThreads) {
     // AppMain's task and the sound engine's two, by priority + 1.
     EXPECT_EQ(gdb.request("qfThreadInfo"), "m6,7,b");
     const std::string registers = gdb.request("g");
-    EXPECT_EQ(registers.size(), 17u * 8) << registers;
+    ASSERT_EQ(registers.size(), 17u * 8) << registers;
+
+    // A write watchpoint below the main task's stack pointer (its registers,
+    // thread b): the calls it makes next write there.
+    EXPECT_EQ(gdb.request("Hgb"), "OK");
+    const std::string mainTask = gdb.request("g");
+    ASSERT_EQ(mainTask.size(), 17u * 8) << mainTask;
+    uint32_t sp = 0;
+    for (int byte = 3; byte >= 0; --byte)
+        sp = sp << 8 | std::stoul(mainTask.substr(13 * 8 + byte * 2, 2), nullptr, 16);
+    char watch[32];
+    std::snprintf(watch, sizeof watch, "%x,4", sp - 64);
+    EXPECT_EQ(gdb.request(std::string("Z2,") + watch), "OK");
+    const std::string hit = gdb.request("vCont;c");
+    EXPECT_EQ(hit.rfind("T05", 0), 0u) << hit << " after " << stop << " watching " << watch;
+    EXPECT_NE(hit.find(std::string("watch:") + std::string(watch).substr(0, std::string(watch).find(','))),
+              std::string::npos)
+        << hit;
+    EXPECT_EQ(gdb.request(std::string("z2,") + watch), "OK");
     gdb.request("k");
     simulator.join();
     EXPECT_EQ(sim.status, 72) << sim.err; // stopped, not ended by the time limit

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vandro::sim {
@@ -66,6 +67,17 @@ class GuestMemory {
     // Takes whole pages out of the CPU's view, so that its accesses there
     // fault (a stack guard); the firmware still reaches them.
     void unmapForCpu(uint32_t address, uint32_t size);
+    // A debugger's watched page: the CPU's accesses there take the slow path,
+    // which performs them and tells the CPU's watch observer of each write.
+    void watchPage(uint32_t address, bool on);
+    bool watched(uint32_t address, uint64_t size) const;
+    // The CPU's writes to watched pages since the debugger last took them.
+    void noteWatchedWrite(uint32_t address, uint32_t size) {
+        watchedWrites_.push_back({address, size});
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> takeWatchedWrites() {
+        return std::exchange(watchedWrites_, {});
+    }
 
     // The translator reports each code word it reads.
     void noteCodeFetch(uint32_t address);
@@ -80,6 +92,8 @@ class GuestMemory {
     size_t mappedBytes_ = 0;
     std::unique_ptr<PageTable> pageTable_;
     std::vector<bool> codePages_;
+    std::vector<bool> watchedPages_;
+    std::vector<std::pair<uint32_t, uint32_t>> watchedWrites_;
     CodeWriteObserver observer_;
 };
 

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,7 @@ class GdbStub {
     std::string remove(char type, uint32_t address, uint32_t size);
     void plant(uint32_t address);
     void unplant(uint32_t address);
+    void unwatchUnused();
     bool watchHit(uint32_t& address);
     sim::Task* thread(unsigned id) const;
     void stop(int signal, unsigned priority);
@@ -84,6 +86,7 @@ class GdbStub {
     unsigned resumeTask_ = 0;
     std::map<uint32_t, Breakpoint> breakpoints_;
     std::map<uint32_t, Watch> watches_;
+    std::set<uint32_t> watchedPages_; // pages the CPU reaches through its slow path
 };
 
 } // namespace vandro::debug
