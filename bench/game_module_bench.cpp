@@ -1,13 +1,19 @@
 // The game module in vandro-sim over a scripted minute of play with music:
 // where the guest CPU's time goes (the game's task per frame, the sound
 // engine's tasks per buffer), underruns, start-up and button latency in
-// virtual time, the simulator's speed, and the module's size.
+// virtual time, the simulator's speed from its process's CPU time, and the
+// module's size; then each figure that has a goal beside its goal.
+//
+//   bench_game_module [--repeat N]   speed figures: the median of N rounds (default 3)
 #include "frame_log.h"
+#include "game_speed.h"
 #include "module_size.h"
 #include "sim_run.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <iostream>
 #include <map>
 #include <numeric>
@@ -24,6 +30,14 @@ constexpr double kAudioRate = 44100;
 constexpr double kBufferFrames = 1024;
 constexpr uint64_t kReferenceRaw = 910'120;
 constexpr uint64_t kReferenceInMemory = 1'061'576;
+
+// Goals: the simulator near the CPU engine's limit, and a small module.
+constexpr double kGoalSteadyFactor = 150;       // at least
+constexpr double kGoalWholeProcessFactor = 80;  // at least
+constexpr double kGoalBatchOverhead = 0.05;     // CPU s, at most
+constexpr double kGoalGuestInstructions = 20e6; // a virtual second, at most
+constexpr uint64_t kGoalRaw = 600'000;          // at most
+constexpr uint64_t kGoalInMemory = 740'000;     // at most
 
 // 1234567 -> "1,234,567".
 std::string grouped(double value) {
@@ -97,7 +111,7 @@ InputPlan minuteOfPlay() {
 
 class Bench {
   public:
-    Bench() : work_(BENCH_WORK_DIR) {}
+    explicit Bench(int repeat) : work_(BENCH_WORK_DIR), repeat_(repeat) {}
 
     int run() {
         const ModuleFolder folder(GAME_MODULE_DIR, work_ / "module");
@@ -114,6 +128,11 @@ class Bench {
         printCpu();
         printLatency();
         printSize(folder.module());
+        const game_bench::SpeedFigures speed =
+            game_bench::GameSpeed(GAME_SIMULATOR, folder.module(), work_ / "speed", minuteOfPlay())
+                .measure(repeat_);
+        printSpeed(speed);
+        printGoals(speed, moduleSize(folder.module()));
         return 0;
     }
 
@@ -122,13 +141,14 @@ class Bench {
 
     void printRun() const {
         const double virtualSeconds = value("virtual_time_us") / 1e6;
-        const double realSeconds = value("real_time_s");
-        std::cout << "  run: " << fixed(virtualSeconds, 2) << " s virtual, "
+        const double cpuSeconds = result_.cpuSeconds;
+        std::cout << "  run (with --frame-log): " << fixed(virtualSeconds, 2) << " s virtual, "
                   << result_.report.text("exit_reason") << " with result "
-                  << result_.report.text("result") << ", in " << fixed(realSeconds, 2)
-                  << " s real: real-time factor "
-                  << fixed(realSeconds > 0 ? virtualSeconds / realSeconds : 0, 1) << "x ("
-                  << grouped(value("instructions_per_second") / 1e6) << " M guest instructions/s)\n";
+                  << result_.report.text("result") << ", in " << fixed(cpuSeconds, 2)
+                  << " s of host CPU (user + system): real-time factor "
+                  << fixed(cpuSeconds > 0 ? virtualSeconds / cpuSeconds : 0, 1) << "x ("
+                  << grouped(value("instructions") / virtualSeconds / 1e6)
+                  << " M guest instructions a virtual second)\n";
         std::cout << "  frames flushed " << grouped(value("frames_flushed")) << ", audio buffers "
                   << grouped(value("audio_buffers_played")) << ", audio underruns "
                   << grouped(value("audio_underruns")) << "\n";
@@ -204,15 +224,68 @@ class Bench {
                   << fixed(100.0 * size->inMemory / kReferenceInMemory, 1) << "%)\n";
     }
 
+    static std::string spread(const game_bench::Spread& s, int decimals, const char* unit = "") {
+        return fixed(s.median, decimals) + unit + " (" + fixed(s.low, decimals) + " to " +
+               fixed(s.high, decimals) + ")";
+    }
+
+    void printSpeed(const game_bench::SpeedFigures& f) const {
+        std::cout << "  speed from the process's CPU time (user + system), median of " << repeat_
+                  << " rounds (lowest to highest), without --frame-log:\n";
+        if (!f.problem.empty())
+            std::cout << "    a run failed: " << f.problem << "\n";
+        std::cout << "    real-time factor, whole process of a 60 s run: "
+                  << spread(f.wholeProcessFactor, 1, "x") << "\n"
+                  << "    real-time factor in steady state (a 70 s run minus a 10 s run): "
+                  << spread(f.steadyFactor, 1, "x") << "\n"
+                  << "    a further run of a batch beyond its guest work: "
+                  << spread(f.batchOverhead, 3, " s") << "\n"
+                  << "    CPU time of a 10 s run relative to the default: --imprecise-faults "
+                  << spread(f.imprecisePerPrecise, 3) << ", --page-table-only "
+                  << spread(f.pageTablePerDirect, 3) << ", --frame-log "
+                  << spread(f.frameLogPerNone, 3) << "\n";
+    }
+
+    static void goal(const std::string& what, const std::string& figure, const std::string& aim,
+                     bool met) {
+        std::printf("    %-52s %16s   goal %-14s %s\n", what.c_str(), figure.c_str(), aim.c_str(),
+                    met ? "met" : "NOT MET");
+    }
+
+    void printGoals(const game_bench::SpeedFigures& f, const std::optional<ModuleSize>& size) const {
+        std::cout << "  goals:\n";
+        goal("game with music, steady state, real-time factor", fixed(f.steadyFactor.median, 1) + "x",
+             ">= " + fixed(kGoalSteadyFactor, 0) + "x", f.steadyFactor.median >= kGoalSteadyFactor);
+        goal("60 s run, whole process, real-time factor", fixed(f.wholeProcessFactor.median, 1) + "x",
+             ">= " + fixed(kGoalWholeProcessFactor, 0) + "x",
+             f.wholeProcessFactor.median >= kGoalWholeProcessFactor);
+        goal("batch: a further run beyond its guest work", fixed(f.batchOverhead.median, 3) + " s",
+             "<= " + fixed(kGoalBatchOverhead, 2) + " s", f.batchOverhead.median <= kGoalBatchOverhead);
+        goal("guest instructions a virtual second",
+             fixed(f.instructionsPerVirtualSecond() / 1e6, 1) + " M",
+             "<= " + fixed(kGoalGuestInstructions / 1e6, 0) + " M",
+             f.instructionsPerVirtualSecond() <= kGoalGuestInstructions);
+        if (size) {
+            goal("module raw", grouped(size->raw) + " B", "<= " + grouped(kGoalRaw) + " B",
+                 size->raw <= kGoalRaw);
+            goal("module in memory", grouped(size->inMemory) + " B",
+                 "<= " + grouped(kGoalInMemory) + " B", size->inMemory <= kGoalInMemory);
+        }
+    }
+
     std::filesystem::path work_;
+    int repeat_;
     SimResult result_;
 };
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    int repeat = 3;
+    if (argc == 3 && std::string(argv[1]) == "--repeat")
+        repeat = std::max(1, std::atoi(argv[2]));
     try {
-        return Bench().run();
+        return Bench(repeat).run();
     } catch (const std::exception& e) {
         std::cerr << "bench_game_module: " << e.what() << "\n";
         return 1;

@@ -17,6 +17,10 @@ set(CMAKE_OBJCOPY arm-none-eabi-objcopy)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 set(TROMBLE_PICOLIBC_DIR /usr/lib/picolibc/arm-none-eabi CACHE PATH "picolibc for arm-none-eabi")
+# The SDK's toolchain file points this at the headers it carries.
+if(NOT TROMBLE_PICOLIBC_INCLUDE_DIR)
+    set(TROMBLE_PICOLIBC_INCLUDE_DIR ${TROMBLE_PICOLIBC_DIR}/include)
+endif()
 
 # picolibc's headers come last, after the module's own C library headers
 # (runtime/include), which the runtime's targets put first. Its specs file is
@@ -26,7 +30,7 @@ set(TROMBLE_PICOLIBC_DIR /usr/lib/picolibc/arm-none-eabi CACHE PATH "picolibc fo
 # SDL refuses short enums; every object of the module is built without them.
 set(TROMBLE_ARM_FLAGS "-marm -mcpu=arm926ej-s -mfloat-abi=soft -fno-short-enums")
 string(APPEND TROMBLE_ARM_FLAGS " -ffunction-sections -fdata-sections -ftls-model=local-exec")
-string(APPEND TROMBLE_ARM_FLAGS " -D_USE_LONG_TIME_T -isystem ${TROMBLE_PICOLIBC_DIR}/include")
+string(APPEND TROMBLE_ARM_FLAGS " -D_USE_LONG_TIME_T -isystem ${TROMBLE_PICOLIBC_INCLUDE_DIR}")
 set(CMAKE_C_FLAGS_INIT "${TROMBLE_ARM_FLAGS}")
 set(CMAKE_CXX_FLAGS_INIT
     "${TROMBLE_ARM_FLAGS} -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-use-cxa-atexit")

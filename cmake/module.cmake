@@ -1,32 +1,32 @@
-# Linking module images (console tree).
-#
-#   tromble_add_module(NAME <name> SOURCES <files...> [LIBRARIES <targets...>]
-#                      [BARE] [OUTPUT_DIR <dir>])
-#
-# links <name>.app: the import slots and tables generated from
-# runtime/services.list, the given sources and libraries, and (unless BARE) the
-# runtime, picolibc and libgcc; keeps the link with its debug information as
-# <name>.app.debug; then strips the image, finishes its ELF header, checks it
-# with modinspect and prints its raw and in-memory sizes. A BARE module brings
-# its own AppMain and DLLMain.
+# The pieces of a module image in the console tree: the import slots and
+# tables generated from runtime/services.list, picolibc as the runtime renames
+# it, the link script and the host tools that finish and check images. The
+# function that links modules, vandro_add_module (tromble_add_module is its
+# earlier name), is in VandroModule.cmake, which the SDK installs too.
 
 include_guard(GLOBAL)
 include(ExternalProject)
 
-set(TROMBLE_MODULE_LINK_SCRIPT ${TROMBLE_ROOT}/runtime/module.ld)
+set(TROMBLE_MODULE_LINK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/../runtime/module.ld)
+get_filename_component(TROMBLE_MODULE_LINK_SCRIPT ${TROMBLE_MODULE_LINK_SCRIPT} ABSOLUTE)
 
 # The host tools that finish and check images, built with the host compiler in
 # a tree of their own, so the console tree never waits for the host tree.
+# Their build runs again when one of their files changes, not at every build,
+# so that a build with nothing to do stays quick.
 find_program(TROMBLE_HOST_CXX NAMES c++ g++ REQUIRED)
 set(TROMBLE_HOST_TOOLS ${CMAKE_BINARY_DIR}/host-tools)
+file(GLOB_RECURSE TROMBLE_HOST_TOOL_FILES CONFIGURE_DEPENDS
+    ${TROMBLE_ROOT}/tools/*.cpp ${TROMBLE_ROOT}/tools/*.h ${TROMBLE_ROOT}/tools/*.cmake
+    ${TROMBLE_ROOT}/tools/*CMakeLists.txt)
 ExternalProject_Add(host_tools
     SOURCE_DIR ${TROMBLE_ROOT}/tools
     BINARY_DIR ${TROMBLE_HOST_TOOLS}
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${TROMBLE_HOST_CXX}
-    BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${TROMBLE_HOST_TOOLS}/modimage/modinspect
                      ${TROMBLE_HOST_TOOLS}/modimage/modpost)
+ExternalProject_Add_StepDependencies(host_tools build ${TROMBLE_HOST_TOOL_FILES})
 set(TROMBLE_MODINSPECT ${TROMBLE_HOST_TOOLS}/modimage/modinspect)
 set(TROMBLE_MODPOST ${TROMBLE_HOST_TOOLS}/modimage/modpost)
 
@@ -43,7 +43,9 @@ add_library(module_symbols OBJECT ${module_symbols_source})
 # picolibc supplies what the runtime does not. Its own stream functions share
 # names with the runtime's but not their FILE, and its formatting into buffers
 # calls vfprintf: a private copy of the library renames every name the runtime
-# defines (runtime/libc.names), so picolibc keeps calling its own.
+# defines (runtime/libc.names), so picolibc keeps calling its own. The memory
+# functions the runtime defines in assembly (runtime/libc.replaced) go the other
+# way: picolibc's byte loops are taken out, and picolibc calls the runtime's.
 set(TROMBLE_PICOLIBC ${CMAKE_BINARY_DIR}/module/libc.a)
 set(picolibc_renames ${CMAKE_BINARY_DIR}/module/libc.renames)
 add_custom_command(
@@ -52,7 +54,10 @@ add_custom_command(
             -P ${TROMBLE_ROOT}/runtime/libc_renames.cmake
     COMMAND ${CMAKE_OBJCOPY} --redefine-syms=${picolibc_renames}
             ${TROMBLE_PICOLIBC_DIR}/lib/libc.a ${TROMBLE_PICOLIBC}
+    COMMAND ${CMAKE_COMMAND} -DAR=${CMAKE_AR} -DNM=${CMAKE_NM} -DLIB=${TROMBLE_PICOLIBC}
+            -DNAMES=${TROMBLE_ROOT}/runtime/libc.replaced -P ${TROMBLE_ROOT}/runtime/libc_replace.cmake
     DEPENDS ${TROMBLE_ROOT}/runtime/libc.names ${TROMBLE_ROOT}/runtime/libc_renames.cmake
+            ${TROMBLE_ROOT}/runtime/libc.replaced ${TROMBLE_ROOT}/runtime/libc_replace.cmake
             ${TROMBLE_PICOLIBC_DIR}/lib/libc.a
     COMMENT "picolibc without the runtime's names")
 add_custom_target(module_picolibc DEPENDS ${TROMBLE_PICOLIBC})
@@ -65,44 +70,30 @@ add_dependencies(picolibc module_picolibc)
 # leads nowhere. Only the heap reaches the firmware's malloc and free, through
 # __real_malloc and __real_free.
 set(TROMBLE_MODULE_WRAPS malloc free calloc realloc printf)
+# The runtime records the tasks the module starts, to stop any left at its end.
+list(APPEND TROMBLE_MODULE_WRAPS OSTaskCreate OSTaskDel)
 
 # The runtime, picolibc and libgcc call one another: one group, scanned again.
-set(CMAKE_LINK_GROUP_USING_RESCAN "LINKER:--start-group" "LINKER:--end-group")
-set(CMAKE_LINK_GROUP_USING_RESCAN_SUPPORTED TRUE)
+# Vandro::runtime is that group with the runtime's headers; every library of
+# the console tree links it too (cmake/sdk.cmake), so it follows them all.
+add_library(vandro_runtime_link INTERFACE)
+target_link_libraries(vandro_runtime_link INTERFACE runtime_headers
+    -Wl,--start-group "$<TARGET_FILE:runtime>" ${TROMBLE_PICOLIBC} -lgcc -Wl,--end-group)
+add_library(Vandro::runtime ALIAS vandro_runtime_link)
 
+# Where vandro_add_module finds the pieces (cache entries, so that the function
+# works from any directory, also when this tree is added to another project).
+set(VANDRO_MODULE_LINK_SCRIPT ${TROMBLE_MODULE_LINK_SCRIPT} CACHE INTERNAL "")
+set(VANDRO_MODULE_SYMBOLS "$<TARGET_OBJECTS:module_symbols>" CACHE INTERNAL "")
+set(VANDRO_MODULE_RUNTIME Vandro::runtime CACHE INTERNAL "")
+set(VANDRO_MODULE_CONSOLE_STDIO runtime_console_stdio CACHE INTERNAL "")
+set(VANDRO_MODULE_WRAPS ${TROMBLE_MODULE_WRAPS} CACHE INTERNAL "")
+set(VANDRO_MODPOST ${TROMBLE_MODPOST} CACHE INTERNAL "")
+set(VANDRO_MODINSPECT ${TROMBLE_MODINSPECT} CACHE INTERNAL "")
+set(VANDRO_MODULE_DEPENDS host_tools runtime module_picolibc CACHE INTERNAL "")
+include(${CMAKE_CURRENT_LIST_DIR}/VandroModule.cmake)
+
+# The project's earlier name for the same function.
 function(tromble_add_module)
-    cmake_parse_arguments(PARSE_ARGV 0 arg "BARE" "NAME;OUTPUT_DIR" "SOURCES;LIBRARIES")
-    if(NOT arg_NAME OR NOT arg_SOURCES)
-        message(FATAL_ERROR "tromble_add_module: NAME and SOURCES are required")
-    endif()
-    set(target ${arg_NAME})
-    add_executable(${target} ${arg_SOURCES} $<TARGET_OBJECTS:module_symbols>)
-    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${arg_NAME} SUFFIX ".app"
-                          LINK_DEPENDS ${TROMBLE_MODULE_LINK_SCRIPT})
-    if(arg_OUTPUT_DIR)
-        set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${arg_OUTPUT_DIR})
-    endif()
-    target_link_options(${target} PRIVATE -T ${TROMBLE_MODULE_LINK_SCRIPT}
-                        -Wl,-Map=$<TARGET_FILE:${target}>.map)
-    if(arg_BARE)
-        target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} gcc)
-    else()
-        foreach(name ${TROMBLE_MODULE_WRAPS})
-            target_link_options(${target} PRIVATE -Wl,--wrap=${name})
-        endforeach()
-        target_link_libraries(${target} PRIVATE ${arg_LIBRARIES}
-                              "$<LINK_GROUP:RESCAN,runtime,picolibc,gcc>")
-    endif()
-    add_dependencies(${target} host_tools)
-    # A module that breaks a format rule is deleted, so the next build tries again.
-    set(image $<TARGET_FILE:${target}>)
-    # The debug twin, NAME.app.debug, is the same link with its debug
-    # information: vandro-sim and gdb read it, the console never sees it.
-    add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E copy ${image} ${image}.debug
-        COMMAND ${CMAKE_OBJCOPY} --strip-debug ${image}
-        COMMAND ${TROMBLE_MODPOST} ${image}
-        COMMAND sh -c "\"$0\" --quiet \"$1\" || { rm -f \"$1\"; exit 1; }"
-                ${TROMBLE_MODINSPECT} ${image}
-        VERBATIM)
+    vandro_add_module(${ARGV})
 endfunction()

@@ -1,10 +1,12 @@
 // The module's entry: the firmware calls AppMain with the module file's path.
 // AppMain prepares the runtime, runs the program, and gives everything back
-// before it returns, so that nothing the module held outlives it.
+// before it returns, so that nothing the module held outlives it: neither the
+// tasks it started nor a block of its heap.
 #include "runtime/entry.h"
 #include "runtime/file.h"
 #include "runtime/firmware.h"
 #include "runtime/heap.h"
+#include "tasks.h"
 
 #include <setjmp.h>
 #include <stdlib.h>
@@ -116,6 +118,9 @@ int32_t AppMain(const uint16_t* respath, void* unknown) {
 
     initterm(__DTOR_LIST__, __DTOR_END__);
     runExitHandlers();
+    // A task the program left running (an audio device never closed) would
+    // go on in the blocks released below.
+    _task_stop_all();
     _free(_app_path);
     _app_path = nullptr;
     _free(tempPath);

@@ -1,5 +1,6 @@
-// Numeric descriptors: indices into a table of streams that grows on demand
-// and never frees an entry.
+// Numeric descriptors: indices into a table of streams that grows on demand.
+// An entry is freed only by close (runtime/unistd.cpp); fclose of its stream
+// leaves it taken.
 #include "runtime/heap.h"
 #include "stdio_internal.h"
 
@@ -96,6 +97,22 @@ void _fd_stream_closed(FILE* stream) {
     for (uint32_t i = 0; i < _fd_count; ++i)
         if (_fd_list[i].stream == stream)
             _fd_list[i].closed = true;
+}
+
+FILE* _fd_stream(int fd, int32_t* flags) {
+    _fd_t* entry = entryOf(fd);
+    if (entry == nullptr || entry->closed)
+        return nullptr;
+    *flags = entry->flags;
+    return entry->stream;
+}
+
+bool _fd_release(int fd) {
+    _fd_t* entry = entryOf(fd);
+    if (entry == nullptr)
+        return false;
+    *entry = {nullptr, 0, false};
+    return true;
 }
 
 int open(const char* path, int oflag, ...) {

@@ -17,10 +17,12 @@ uint32_t elementsLeft(const _file_mem_t* memory, size_t size) {
     return static_cast<uint32_t>((memory->size - memory->offset) / size);
 }
 
-int32_t transferMemory(_file_t* stream, void* ptr, size_t size, size_t count, bool reading) {
+size_t transferMemory(_file_t* stream, void* ptr, size_t size, size_t count, bool reading) {
     _file_mem_t* memory = memoryOf(stream);
-    if (reading ? !memory->read : !memory->write)
-        return -1;
+    if (reading ? !memory->read : !memory->write) {
+        stream->error = 1;
+        return 0;
+    }
     if (size == 0)
         return 0;
     uint32_t moved = elementsLeft(memory, size);
@@ -36,7 +38,32 @@ int32_t transferMemory(_file_t* stream, void* ptr, size_t size, size_t count, bo
     else
         memcpy(at, ptr, bytes);
     memory->offset += static_cast<uint32_t>(bytes);
-    return static_cast<int32_t>(moved);
+    return moved;
+}
+
+// The count a firmware transfer of count elements gives the caller. The
+// firmware answers an error with a negative number and says nothing of what
+// it moved before: the caller gets 0 elements and the error indicator.
+size_t settleTransfer(_file_t* stream, int32_t n, size_t count) {
+    if (n < 0) {
+        stream->error = 1;
+        stream->eof = 1;
+        return 0;
+    }
+    if (static_cast<size_t>(n) < count)
+        stream->eof = 1;
+    return static_cast<size_t>(n) < count ? static_cast<size_t>(n) : count;
+}
+
+// A standard stream's bytes reach the debug console when the module links it
+// (runtime_console_stdio), and nowhere otherwise.
+size_t writeStandard(_file_t* stream, const void* ptr, size_t size, size_t count) {
+    if (!runtime::toConsole(stream) || size == 0 || count == 0)
+        return 0;
+    size_t bytes = size * count;
+    if (bytes / size != count)
+        return 0;
+    return _console_write(ptr, bytes) / size;
 }
 
 } // namespace
@@ -66,6 +93,7 @@ FILE* fopen(const char* filename, const char* mode) {
     }
     stream->data = handle;
     stream->eof = 0;
+    stream->error = 0;
     return stream;
 }
 
@@ -79,6 +107,7 @@ FILE* fmemopen(void* buf, size_t size, const char* mode) {
     stream->type = _file_type_mem;
     stream->data = memory;
     stream->eof = 0;
+    stream->error = 0;
     memory->alloc = buf == nullptr;
     if (buf == nullptr) {
         buf = _malloc(size);
@@ -119,29 +148,24 @@ size_t fread(void* ptr, size_t size, size_t count, FILE* stream) {
     if (isStandard(stream))
         return 0;
     if (stream->type == _file_type_mem)
-        return static_cast<size_t>(transferMemory(stream, ptr, size, count, true));
+        return transferMemory(stream, ptr, size, count, true);
     if (fsys_feof(stream->data) != 0 && size != 0 && count != 0) {
         stream->eof = 1;
         return 0;
     }
     int32_t n =
         fsys_fread(ptr, static_cast<uint32_t>(size), static_cast<uint32_t>(count), stream->data);
-    if (n < 0 || static_cast<size_t>(n) < count)
-        stream->eof = 1;
-    return static_cast<size_t>(n);
+    return settleTransfer(stream, n, count);
 }
 
 size_t fwrite(const void* ptr, size_t size, size_t count, FILE* stream) {
     if (isStandard(stream))
-        return 0;
+        return writeStandard(stream, ptr, size, count);
     if (stream->type == _file_type_mem)
-        return static_cast<size_t>(
-            transferMemory(stream, const_cast<void*>(ptr), size, count, false));
+        return transferMemory(stream, const_cast<void*>(ptr), size, count, false);
     int32_t n =
         fsys_fwrite(ptr, static_cast<uint32_t>(size), static_cast<uint32_t>(count), stream->data);
-    if (n < 0 || static_cast<size_t>(n) < count)
-        stream->eof = 1;
-    return static_cast<size_t>(n);
+    return settleTransfer(stream, n, count);
 }
 
 int fseek(FILE* stream, long offset, int origin) {
@@ -198,14 +222,43 @@ int feof(FILE* stream) {
 }
 
 int ferror(FILE* stream) {
-    if (isStandard(stream) || stream->type == _file_type_mem)
+    if (isStandard(stream))
         return 0;
+    if (stream->error != 0 || stream->type == _file_type_mem)
+        return stream->error;
     return fsys_ferror(stream->data);
 }
 
 void clearerr(FILE* stream) {
-    if (!isStandard(stream))
+    if (!isStandard(stream)) {
         stream->eof = 0;
+        stream->error = 0;
+    }
+}
+
+long _stream_seek(FILE* stream, long offset, int origin) {
+    if (isStandard(stream) || origin < SEEK_SET || origin > SEEK_END)
+        return -1;
+    if (stream->type == _file_type_mem)
+        return fseek(stream, offset, origin) == 0 ? static_cast<long>(memoryOf(stream)->offset)
+                                                  : -1;
+    // The firmware's answer to a seek is not examined by fseek for every
+    // origin; here a failure must not pass for the position.
+    if (fsys_fseek(stream->data, static_cast<int32_t>(offset), origin) < 0)
+        return -1;
+    stream->eof = 0;
+    return fsys_ftell(stream->data);
+}
+
+void _stream_unread(FILE* stream) {
+    if (isStandard(stream))
+        return;
+    if (stream->type == _file_type_file) {
+        fsys_fseek(stream->data, -1, SEEK_CUR);
+    } else if (memoryOf(stream)->offset > 0) {
+        --memoryOf(stream)->offset;
+    }
+    stream->eof = 0;
 }
 
 int fflush(FILE* stream) {

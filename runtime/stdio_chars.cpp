@@ -15,6 +15,10 @@ int fgetc(FILE* stream) {
     return fread(&byte, 1, 1, stream) == 1 ? byte : EOF;
 }
 
+int _stream_getc(FILE* stream) {
+    return fgetc(stream);
+}
+
 int getc(FILE* stream) {
     return fgetc(stream);
 }
@@ -59,19 +63,25 @@ char* gets(char* s) {
 }
 
 int fputc(int c, FILE* stream) {
-    if (c < -128 || c > 255 || isStandard(stream))
+    if (c < -128 || c > 255)
         return EOF;
     unsigned char byte = static_cast<unsigned char>(c & 0xFF);
+    if (isStandard(stream))
+        return fwrite(&byte, 1, 1, stream) == 1 ? c : EOF;
     if (stream->type == _file_type_file) {
-        if (fsys_fwrite(&byte, 1, 1, stream->data) != 1) {
+        int32_t n = fsys_fwrite(&byte, 1, 1, stream->data);
+        if (n != 1) {
             stream->eof = 1;
+            stream->error = n < 0 ? 1 : stream->error;
             return EOF;
         }
         return c;
     }
     _file_mem_t* memory = memoryOf(stream);
-    if (!memory->write)
+    if (!memory->write) {
+        stream->error = 1;
         return EOF;
+    }
     if (memory->offset == memory->size) {
         stream->eof = 1;
         return EOF;

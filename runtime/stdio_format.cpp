@@ -1,11 +1,14 @@
 // Formatted printing to streams: picolibc formats into a buffer, the stream
-// layer writes it. The standard streams lead nowhere, so nothing is formatted
-// for them beyond measuring the text.
+// layer writes it. Unless the module has the debug console, the standard
+// streams lead nowhere, so nothing is formatted for them beyond measuring the
+// text.
 #include "runtime/heap.h"
 #include "stdio_internal.h"
 
+#include <errno.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <string.h>
 
 namespace {
 
@@ -18,7 +21,7 @@ int writeFormatted(FILE* stream, const char* format, va_list args) {
     va_end(measure);
     if (length < 0)
         return EOF;
-    if (runtime::isStandard(stream))
+    if (runtime::isStandard(stream) && !runtime::toConsole(stream))
         return length == 0 ? 0 : EOF;
     char local[kStackText];
     char* text = length < kStackText ? local : static_cast<char*>(_malloc(size_t(length) + 1));
@@ -52,7 +55,7 @@ int vprintf(const char* format, va_list args) {
 }
 
 // printf is a firmware service; the module's calls of it are linked here
-// (--wrap), so that they print nowhere, like every standard stream.
+// (--wrap), so that they go where the standard output goes.
 int __wrap_printf(const char* format, ...) {
     va_list args;
     va_start(args, format);
@@ -74,8 +77,13 @@ int setvbuf(FILE* stream, char* buf, int mode, size_t size) {
     return 0;
 }
 
+// Written to stderr, so it is seen only where stderr leads.
 void perror(const char* prefix) {
-    (void)prefix;
+    const char* message = strerror(errno);
+    if (prefix != nullptr && prefix[0] != '\0')
+        fprintf(stderr, "%s: %s\n", prefix, message);
+    else
+        fprintf(stderr, "%s\n", message);
 }
 
 } // extern "C"

@@ -1,7 +1,10 @@
 // The desktop's start-up: the game opens its assets by relative name, as the
 // console resolves them against the module's folder. Here they lie beside the
 // executable, so the process moves there before the game's own main runs.
+// SIGINT and SIGTERM are caught from the start (see desktop_session.cpp).
 // Linked with -Wl,--wrap=main, which routes the C start-up through here.
+#include "desktop_platform.h"
+
 #include <limits.h>
 #include <string.h>
 #include <unistd.h>
@@ -27,6 +30,7 @@ static void enterExecutableFolder() {
 }
 
 extern "C" int __wrap_main(int argc, char* argv[]) {
+    desktopCatchStopSignals();
     enterExecutableFolder();
     return __real_main(argc, argv);
 }

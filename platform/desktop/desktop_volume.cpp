@@ -1,6 +1,7 @@
 // The system volume on the desktop: a gain of volume/30 on the mixer's output,
 // so that L and R are audible as on the console. SDL_mixer calls the post-mix
 // hook on the audio thread, hence the atomic.
+#include "desktop_platform.h"
 #include "vandro_sound.h"
 
 #include <SDL_mixer.h>
@@ -46,6 +47,10 @@ extern "C" int __real_Mix_OpenAudio(int frequency, Uint16 format, int channels, 
 // and this is where the desktop's audio driver work happens.
 extern "C" int __wrap_Mix_OpenAudio(int frequency, Uint16 format, int channels, int chunksize) {
     int result = __real_Mix_OpenAudio(frequency, format, channels, chunksize);
+    // A device that is listed but cannot be opened: play on without sound.
+    if (result < 0 && desktopPlaySilently(Mix_GetError())) {
+        result = __real_Mix_OpenAudio(frequency, format, channels, chunksize);
+    }
     if (result < 0) {
         return result;
     }

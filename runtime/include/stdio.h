@@ -1,8 +1,10 @@
 /*
  * The module's <stdio.h>. Streams are the runtime's own (runtime/stdio.cpp):
  * files go through the firmware's file system with names resolved against the
- * module's directory, memory streams through fmemopen, and the standard
- * streams lead nowhere. Formatting into buffers is picolibc's.
+ * module's directory, memory streams through fmemopen. The standard streams
+ * lead nowhere, unless the module links runtime_console_stdio: stdout,
+ * stderr and "COM0" then write to the firmware's debug console (see
+ * runtime/debug.h). Formatting into and scanning from buffers is picolibc's.
  */
 #ifndef _STDIO_H_
 #define _STDIO_H_

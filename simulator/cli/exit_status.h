@@ -13,8 +13,9 @@ enum ExitStatus : int {
     kTimeLimit = 69,      // --until reached before the module ended
     kAborted = 70,        // the module called abort
     kDeadlock = 71,       // no task can ever run again
-    kStopped = 72,        // the user stopped the simulator
+    kStopped = 72,        // the user stopped the simulator, or SIGINT or SIGTERM did
     kHostFailure = 73,    // an output file could not be written, no display...
+    kPictureDiffers = 74, // a picture differed from its --expect-screenshot
 };
 
 } // namespace vandro::cli

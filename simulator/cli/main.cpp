@@ -1,19 +1,24 @@
+#include "batch_file.h"
 #include "exit_status.h"
 #include "host_session.h"
 #include "options.h"
 
 #include "vandro/debug/session.h"
 #include "vandro/frontend/error.h"
+#include "vandro/frontend/file_bytes.h"
+#include "vandro/frontend/picture_compare.h"
+#include "vandro/frontend/printable.h"
 #include "vandro/frontend/report.h"
+#include "vandro/frontend/screenshot_schedule.h"
+#include "vandro/frontend/time_text.h"
 #include "vandro/sim/machine.h"
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
+#include <signal.h>
 
 namespace {
 
@@ -41,17 +46,61 @@ int statusOf(const sim::RunEnd& end) {
     return ExitStatus::kStopped;
 }
 
+// Messages may quote what the user gave: a binary file named by mistake is
+// shown escaped, never sent raw to the terminal.
 int fail(int status, const std::string& message) {
-    std::cerr << "vandro-sim: " << message << "\n";
+    std::cerr << "vandro-sim: " << frontend::printable(message) << "\n";
     return status;
 }
 
-bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+// Every output the run will write, tried before it starts: a recorded
+// session must not be lost to a typo in --report. Throws frontend::Error.
+void checkOutputs(const cli::Options& o) {
+    using frontend::checkWritable;
+    if (!o.recordPath.empty())
+        checkWritable(o.recordPath, "the recording");
+    if (!o.reportPath.empty())
+        checkWritable(o.reportPath, "the report");
+    if (!o.wavPath.empty())
+        checkWritable(o.wavPath, "the sound file");
+    if (!o.frameLog.empty())
+        checkWritable(o.frameLog, "the frame log");
+    for (const std::string& request : o.screenshots) {
+        frontend::ScreenshotSchedule one;
+        one.add(request);
+        checkWritable(one.pending().front().path, "screenshot");
+    }
+    for (const std::string& request : o.expectedScreenshots) {
+        frontend::ScreenshotSchedule one;
+        one.add(request, frontend::ShotUse::Compare);
+        checkWritable(cli::besideExpected(one.pending().front().path, "diff"),
+                      "the difference picture");
+    }
+}
+
+// The pictures of --expect-screenshot. Throws frontend::Error.
+cli::HostSession::ExpectedPictures expectedPictures(const cli::Options& o) {
+    cli::HostSession::ExpectedPictures pictures;
+    for (const std::string& request : o.expectedScreenshots) {
+        frontend::ScreenshotSchedule one;
+        one.add(request, frontend::ShotUse::Compare);
+        const std::string path = one.pending().front().path;
+        if (pictures.count(path) == 0)
+            pictures.emplace(path, frontend::readPng(path));
+    }
+    return pictures;
+}
+
+// A module must end every task it started before AppMain returns: the
+// firmware frees what the module held, and a task left running would go on
+// in memory that is no longer its own.
+std::string tasksLeftError(const sim::RunEnd& end, const sim::RunStats& stats) {
+    if (end.outcome != sim::Outcome::Returned || stats.livePriorities.empty())
+        return {};
+    std::string text = "tasks still alive after AppMain returned:";
+    for (size_t i = 0; i < stats.livePriorities.size(); ++i)
+        text += (i == 0 ? " priority " : ", priority ") + std::to_string(stats.livePriorities[i]);
+    return text;
 }
 
 frontend::RunReport report(const sim::RunEnd& end, const sim::RunStats& stats, double realSeconds) {
@@ -67,40 +116,63 @@ frontend::RunReport report(const sim::RunEnd& end, const sim::RunStats& stats, d
     r.heapBlocksHeld = stats.heapBlocksHeld;
     r.heapBytesHeld = stats.heapBytesHeld;
     r.tasksAlive = stats.tasksAlive;
+    r.error = tasksLeftError(end, stats);
     r.realSeconds = realSeconds;
     r.instructionsByPriority = stats.instructionsByPriority;
     r.instructionsByPriority = stats.instructionsByPriority;
     return r;
 }
 
-// Ctrl+C ends the run at the next tick, so captures and the report are
-// still written; a second one ends the process at once.
-void interrupted(int) {
-    cli::HostSession::requestStop();
+// SIGINT (Ctrl+C) and SIGTERM (as `timeout` sends it) end the run at the
+// next tick, at any moment from start-up on, so captures, recording and
+// report are still finished; a second one ends the process at once.
+void stopOnSignal(int signal) {
+    cli::HostSession::requestStop(signal);
     std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
 }
 
-int run(const cli::Options& options) {
+void catchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = stopOnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+std::string signalName(int signal) {
+    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : std::to_string(signal);
+}
+
+int run(const cli::Options& options, sim::ExecutionCore& core) {
     std::vector<uint8_t> image;
-    if (!readFile(options.module, image))
-        return fail(ExitStatus::kNoModule, "cannot read the module '" + options.module + "'");
+    try {
+        const std::string bytes = frontend::readFileBytes(options.module, "the module");
+        image.assign(bytes.begin(), bytes.end());
+    } catch (const frontend::Error& e) {
+        return fail(ExitStatus::kNoModule, e.what());
+    }
     const std::filesystem::path path = std::filesystem::absolute(options.module);
 
     std::optional<frontend::InputScript> script;
+    cli::HostSession::ExpectedPictures expected;
     try {
         if (!options.inputScript.empty())
             script = frontend::InputScript::load(options.inputScript);
+        expected = expectedPictures(options);
     } catch (const frontend::Error& e) {
         return fail(ExitStatus::kUsage, e.what());
     }
     std::unique_ptr<cli::HostSession> session;
     try {
-        session = std::make_unique<cli::HostSession>(options, std::move(script), std::cerr);
+        checkOutputs(options);
+        session = std::make_unique<cli::HostSession>(options, std::move(script),
+                                                     std::move(expected), std::cerr);
     } catch (const frontend::Error& e) {
         return fail(ExitStatus::kHostFailure, e.what());
     }
 
-    sim::Machine machine(options.settings, *session, std::cerr, path.parent_path());
+    sim::Machine machine(options.settings, *session, std::cerr, path.parent_path(), core);
     try {
         machine.load(image, path.filename().string());
     } catch (const sim::LoadError& e) {
@@ -117,8 +189,6 @@ int run(const cli::Options& options) {
         return fail(ExitStatus::kHostFailure, e.what());
     }
     machine.setDebugHook(debugSession.get());
-
-    std::signal(SIGINT, interrupted);
     const auto start = std::chrono::steady_clock::now();
     const sim::RunEnd end = machine.run();
     const double seconds =
@@ -127,6 +197,10 @@ int run(const cli::Options& options) {
     session->finish(stats.virtualMicros);
 
     int status = statusOf(end);
+    if (end.outcome == sim::Outcome::Returned && options.resultStatus) {
+        status = *options.resultStatus;
+        std::cerr << "vandro-sim: the module returned " << end.result << "\n";
+    }
     debug::ReportFields debugFields;
     std::string explained;
     try {
@@ -134,19 +208,32 @@ int run(const cli::Options& options) {
     } catch (const std::runtime_error& e) {
         status = fail(ExitStatus::kHostFailure, e.what());
     }
-    if (session->failure())
+    const int stopSignal = cli::HostSession::stopSignal();
+    frontend::RunReport summary = report(end, stats, seconds);
+    summary.debugFields.assign(debugFields.begin(), debugFields.end());
+    if (end.outcome == sim::Outcome::Stopped && stopSignal != 0)
+        summary.exitReason = "stopped by signal";
+    if (session->failure()) {
         status = fail(ExitStatus::kHostFailure, *session->failure());
-    else if (end.outcome != sim::Outcome::Returned)
+    } else if (end.outcome == sim::Outcome::Stopped && stopSignal != 0) {
+        fail(status, "stopped by " + signalName(stopSignal) + " at " +
+                         frontend::formatTime(stats.virtualMicros));
+    } else if (end.outcome != sim::Outcome::Returned) {
         fail(status, end.message);
+    } else if (const std::string error = tasksLeftError(end, stats); !error.empty()) {
+        std::cerr << "vandro-sim: error: " << error << "\n";
+    }
     std::cerr << explained;
     if (end.outcome != sim::Outcome::Returned && end.outcome != sim::Outcome::Stopped)
         session->showReport("vandro-sim: " + std::string(sim::outcomeName(end.outcome)),
                             end.message + "\n\n" + explained);
+    const bool ranAsAsked =
+        end.outcome == sim::Outcome::Returned || end.outcome == sim::Outcome::TimeLimit;
+    if (session->mismatches() != 0 && ranAsAsked && !session->failure())
+        status = ExitStatus::kPictureDiffers;
     if (!options.reportPath.empty()) {
         try {
-            frontend::RunReport r = report(end, stats, seconds);
-            r.debugFields.assign(debugFields.begin(), debugFields.end());
-            frontend::writeReport(options.reportPath, r);
+            frontend::writeReport(options.reportPath, summary);
         } catch (const frontend::Error& e) {
             return fail(ExitStatus::kHostFailure, e.what());
         }
@@ -154,9 +241,94 @@ int run(const cli::Options& options) {
     return status;
 }
 
+// --log FILE: standard error goes to FILE while this lives.
+class ErrorsToFile {
+  public:
+    explicit ErrorsToFile(const std::string& path) : path_(path) {
+        if (path.empty())
+            return;
+        file_.open(path, std::ios::binary | std::ios::trunc);
+        if (file_)
+            previous_ = std::cerr.rdbuf(file_.rdbuf());
+    }
+    ~ErrorsToFile() {
+        if (previous_)
+            std::cerr.rdbuf(previous_);
+    }
+    ErrorsToFile(const ErrorsToFile&) = delete;
+    ErrorsToFile& operator=(const ErrorsToFile&) = delete;
+    bool failed() const { return previous_ == nullptr && !path_.empty(); }
+
+  private:
+    std::string path_;
+    std::ofstream file_;
+    std::streambuf* previous_ = nullptr;
+};
+
+int runWithLog(const cli::Options& options, sim::ExecutionCore& core) {
+    ErrorsToFile errors(options.logPath);
+    if (errors.failed())
+        return fail(ExitStatus::kHostFailure, "cannot write the log '" + options.logPath + "'");
+    return run(options, core);
+}
+
+// --batch: the scenarios one after the other on one core, which is replaced
+// only when a scenario asks for other memory access or fault checks.
+int runBatch(std::vector<std::string> args, const std::string& batchFile) {
+    for (auto it = args.begin(); it != args.end();) {
+        if (*it == "--batch")
+            it = args.erase(it, it + std::min<std::ptrdiff_t>(2, args.end() - it));
+        else if (it->rfind("--batch=", 0) == 0)
+            it = args.erase(it);
+        else
+            ++it;
+    }
+    std::optional<cli::BatchFile> batch;
+    try {
+        batch.emplace(batchFile);
+    } catch (const cli::UsageError& e) {
+        return fail(ExitStatus::kUsage, e.what());
+    }
+    std::unique_ptr<sim::ExecutionCore> core;
+    int first = 0;
+    for (;;) {
+        int status;
+        try {
+            const std::optional<cli::BatchScenario> scenario = batch->next();
+            if (!scenario)
+                break;
+            std::vector<std::string> scenarioArgs = args;
+            scenarioArgs.insert(scenarioArgs.end(), scenario->args.begin(), scenario->args.end());
+            const cli::Options options = cli::parseOptions(scenarioArgs);
+            if (!options.batchFile.empty() || options.help || options.version)
+                throw cli::UsageError("--batch, --help and --version do not go in a batch file");
+            if (options.module.empty())
+                throw cli::UsageError("no module given");
+            const sim::Settings& s = options.settings;
+            if (!core || core->directMemory() != s.directMemory ||
+                core->preciseFaults() != s.preciseFaults)
+                core = std::make_unique<sim::ExecutionCore>(s.directMemory, s.preciseFaults);
+            status = runWithLog(options, *core);
+        } catch (const cli::UsageError& e) {
+            status = fail(ExitStatus::kUsage, batchFile + ":" +
+                                                  std::to_string(batch->lineNumber()) + ": " +
+                                                  e.what());
+        }
+        // Flushed at once: a program feeding the scenarios waits for it.
+        std::cout << "vandro-sim: " << batchFile << ":" << batch->lineNumber() << ": exit status "
+                  << status << std::endl;
+        if (first == 0)
+            first = status;
+        if (status == ExitStatus::kStopped)
+            break;
+    }
+    return first;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    catchStopSignals();
     cli::Options options;
     try {
         options = cli::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -171,5 +343,8 @@ int main(int argc, char** argv) {
         std::cout << "vandro-sim 1.0\n";
         return 0;
     }
-    return run(options);
+    if (!options.batchFile.empty())
+        return runBatch(std::vector<std::string>(argv + 1, argv + argc), options.batchFile);
+    sim::ExecutionCore core(options.settings.directMemory, options.settings.preciseFaults);
+    return runWithLog(options, core);
 }

@@ -4,6 +4,7 @@
 
 #include "vandro/frontend/error.h"
 #include "vandro/frontend/input_script.h"
+#include "vandro/frontend/screenshot_schedule.h"
 #include "vandro/frontend/time_text.h"
 #include "vandro/frontend/window.h"
 
@@ -32,8 +33,10 @@ uint64_t number(const std::string& option, const std::string& text, uint64_t low
 
 // "64M", "512K", "1048576".
 uint64_t bytes(const std::string& option, const std::string& text) {
+    const std::string wanted = option + " wants a size in bytes, with K or M for KiB or MiB " +
+                               "(e.g. 512K, 8M), below 4G";
     if (text.empty())
-        throw UsageError(option + " wants a size");
+        throw UsageError(wanted);
     uint64_t scale = 1;
     std::string digits = text;
     switch (std::toupper(static_cast<unsigned char>(text.back()))) {
@@ -48,7 +51,11 @@ uint64_t bytes(const std::string& option, const std::string& text) {
     }
     if (scale != 1)
         digits.pop_back();
-    return number(option, digits, 1, (uint64_t{1} << 32) / scale - 1) * scale;
+    try {
+        return number(option, digits, 1, (uint64_t{1} << 32) / scale - 1) * scale;
+    } catch (const UsageError&) {
+        throw UsageError(wanted + ", not '" + text + "'");
+    }
 }
 
 uint64_t time(const std::string& option, const std::string& text) {
@@ -78,6 +85,13 @@ const std::map<std::string, Option>& table() {
         {"--record", {true, [](Options& o, const std::string& v) { o.recordPath = v; }}},
         {"--screenshot",
          {true, [](Options& o, const std::string& v) { o.screenshots.push_back(v); }}},
+        {"--expect-screenshot",
+         {true, [](Options& o, const std::string& v) { o.expectedScreenshots.push_back(v); }}},
+        {"--result-status",
+         {true,
+          [](Options& o, const std::string& v) {
+              o.resultStatus = static_cast<int>(number("--result-status", v, 0, 255));
+          }}},
         {"--frame-log", {true, [](Options& o, const std::string& v) { o.frameLog = v; }}},
         {"--wav", {true, [](Options& o, const std::string& v) { o.wavPath = v; }}},
         {"--report", {true, [](Options& o, const std::string& v) { o.reportPath = v; }}},
@@ -173,6 +187,10 @@ const std::map<std::string, Option>& table() {
           }}},
         {"--imprecise-faults",
          {false, [](Options& o, const std::string&) { o.settings.preciseFaults = false; }}},
+        {"--batch", {true, [](Options& o, const std::string& v) { o.batchFile = v; }}},
+        {"--log", {true, [](Options& o, const std::string& v) { o.logPath = v; }}},
+        {"--page-table-only",
+         {false, [](Options& o, const std::string&) { o.settings.directMemory = false; }}},
     };
     return options;
 }
@@ -215,10 +233,20 @@ Options parseOptions(const std::vector<std::string>& args) {
         }
         option.apply(o, value);
     }
-    if (!o.help && !o.version && o.module.empty())
+    if (!o.help && !o.version && o.module.empty() && o.batchFile.empty())
         throw UsageError("no module given (see --help)");
     if (!o.recordPath.empty() && o.headless)
         throw UsageError("--record records the keyboard, which a headless run does not read");
+    // Bad requests are usage errors, found before the module is even read.
+    try {
+        frontend::ScreenshotSchedule check;
+        for (const std::string& request : o.screenshots)
+            check.add(request);
+        for (const std::string& request : o.expectedScreenshots)
+            check.add(request, frontend::ShotUse::Compare);
+    } catch (const frontend::Error& e) {
+        throw UsageError(e.what());
+    }
     return o;
 }
 
@@ -236,9 +264,14 @@ Running:
   --headless            no window and no host sound
   --realtime            pace virtual time to the wall clock (the default in the window)
   --no-realtime         run as fast as possible (the default headless)
-  --until TIME          stop the run at this virtual time (exit status 69)
+  --until TIME          stop the run at this virtual time (exit status 69:
+                        the module was still running, as asked)
   --scale N             window size as a multiple of 320x240 (default 3)
   --mute                no host sound in the window
+  --result-status N     exit with N whenever the module ends by returning,
+                        whatever AppMain's result (printed on standard error
+                        and in the report), so that every other status is
+                        the simulator's own; e.g. --result-status 0
 
 Input:
   --input FILE          buttons from an input script (format below)
@@ -246,12 +279,29 @@ Input:
                         the run with --input
 
 Captures:
-  --screenshot TIME:FILE.png   the panel at a virtual time (repeatable)
+  --screenshot TIME:FILE.png   the picture on the panel at a virtual time
+                        (a frame flushed but not yet shown at that time is
+                        not in it); repeatable
+  --screenshot frame:N:FILE.png  the module's N-th flushed frame (from 1)
+  --expect-screenshot TIME:FILE.png, --expect-screenshot frame:N:FILE.png
+                        compare that picture with FILE.png instead; a
+                        difference is reported with its pixel count, leaves
+                        FILE.diff.png (differences in red) and
+                        FILE.actual.png, and makes the exit status 74
   --frame-log FILE      one line per flushed frame: time, number, hash
-  --wav FILE            the sound as played, 16-bit stereo
+  --wav FILE            the sound as played, 16-bit stereo, from virtual time
+                        0: silence until the module's first buffer and while
+                        the device runs dry; a volume change is heard from
+                        the next buffer the module writes
   --report FILE.json    result, virtual time, instructions and instructions
                         per second, frames, audio buffers and underruns,
-                        firmware heap blocks held and tasks alive at exit
+                        firmware heap blocks held and tasks alive at exit;
+                        "error" names the tasks AppMain left alive;
+                        exit_reason is one of: returned, time limit, unknown
+                        service, guest fault, aborted, deadlock, stopped by
+                        user, stopped by signal
+  Every output is tried before the run starts: an unwritable one is a host
+  failure (73) before anything runs.
 
 The simulated console:
   --clock-mhz N         virtual CPU clock, one instruction a cycle (default 400)
@@ -264,6 +314,21 @@ The simulated console:
   --wave-queue N        buffers the wave-out device holds (default 2)
   --imprecise-faults    faster on memory-heavy code, but a bad access is
                         reported at the end of its block of instructions
+  --page-table-only     reach guest RAM through the page table only, not at a
+                        fixed host offset (slower; for comparisons)
+
+Many runs:
+  --batch FILE          run the scenarios of FILE one after the other in this
+                        process, each from a fresh console but reusing the
+                        code translated for the module: one scenario a line,
+                        written as options (they add to those given here; the
+                        module is given here or on every line); blank lines
+                        and lines starting with # are skipped; - reads
+                        standard input. Prints each
+                        scenario's exit status; ends with 0 when all were 0,
+                        else with the first other one
+  --log FILE            messages and the module's output to FILE instead of
+                        standard error
 
 Debugging:
   A fault, abort, bad free, unprovided service, deadlock or time limit is
@@ -294,25 +359,31 @@ TIME is virtual time since start-up: 1.5s, 250ms, 16667us, or a number of
 milliseconds.
 
 Exit status:
-  AppMain's result (low 8 bits) when the module returns; otherwise
-  64  usage error: bad option, input script or time
-  65  the module image was refused (malformed, missing table, segment
-      outside guest RAM, unknown import)
-  66  the module file cannot be read
+  AppMain's result (low 8 bits) when the module returns (or the N of
+  --result-status); otherwise
+  64  usage error: bad option, time or screenshot request, an input script
+      or expected picture that is bad or cannot be read
+  65  the module image was refused (not a module, malformed, missing table,
+      segment outside guest RAM, unknown import)
+  66  the module file cannot be read (missing, a folder, no permission)
   67  the module called a firmware service vandro-sim does not provide
   68  guest fault: access outside guest RAM, undefined instruction, free of
       a block the heap does not hold (address, instruction and registers
       are printed)
-  69  time limit (--until) reached, or the watchdog saw a task spin
+  69  time limit: --until reached while the module still ran (what a
+      capture run asks for; the status tells it from a module that ended),
+      or the watchdog saw a task spin
   70  the module called abort
   71  deadlock: no task can ever run again
-  72  stopped by the user
-  73  host failure: an output could not be written, no display
+  72  stopped: by the user (Ctrl+Q, closing the window twice), or by
+      SIGINT or SIGTERM; the captures, recording and report are finished
+      first (a second signal ends the process at once)
+  73  host failure: an output cannot be written, no display
+  74  a picture differs from its --expect-screenshot
 
-Keys in the window:
 )";
     text += frontend::Window::keyMapHelp();
-    text += "\nInput scripts:\n";
+    text += "\n";
     text += frontend::InputScript::formatHelp();
     return text;
 }

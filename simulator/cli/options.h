@@ -22,7 +22,9 @@ struct Options {
     std::optional<bool> realtime; // default: on in the window, off headless
     std::string inputScript;
     std::string recordPath;
-    std::vector<std::string> screenshots; // TIME:FILE
+    std::vector<std::string> screenshots;         // TIME:FILE or frame:N:FILE
+    std::vector<std::string> expectedScreenshots; // the same, FILE being the expected picture
+    std::optional<int> resultStatus; // the status of every run the module ends by returning
     std::string frameLog;
     std::string wavPath;
     std::string reportPath;
@@ -31,6 +33,8 @@ struct Options {
     bool help = false;
     bool version = false;
     debug::DebugOptions debug; // symbols, trace, profile, watchdog, GDB
+    std::string batchFile; // many runs, one a line of this file
+    std::string logPath;   // messages and the module's output, instead of standard error
 
     bool paced() const { return realtime.value_or(!headless); }
 };

@@ -45,14 +45,35 @@ DesktopRun& DesktopRun::workingFolder(std::filesystem::path folder) {
     return *this;
 }
 
+DesktopRun& DesktopRun::env(const std::string& name, const std::string& value) {
+    environment_[name] = value;
+    return *this;
+}
+
+DesktopRun& DesktopRun::signalAfter(std::chrono::milliseconds delay, int signal) {
+    signalDelay_ = delay;
+    signal_ = signal;
+    return *this;
+}
+
 namespace {
 
-long readFrames(const std::filesystem::path& report) {
+// The injector's report: "NAME VALUE" lines.
+void readReport(const std::filesystem::path& report, RunResult& result) {
     std::ifstream in(report);
-    std::string word;
-    long frames = -1;
-    in >> word >> frames;
-    return word == "frames" ? frames : -1;
+    std::string name;
+    while (in >> name) {
+        std::string value;
+        std::getline(in, value);
+        value.erase(0, value.find_first_not_of(' '));
+        if (name == "frames") {
+            result.frames = std::stol(value);
+        } else if (name == "sdl_quit") {
+            result.sdlQuit = value == "1";
+        } else if (name == "title") {
+            result.title = value;
+        }
+    }
 }
 
 } // namespace
@@ -66,13 +87,17 @@ RunResult DesktopRun::run(std::chrono::seconds limit) {
     for (const auto& [name, value] : environment_) {
         game.env(name, value);
     }
-    const sim_support::Outcome outcome = game.run();
+    if (signalDelay_.count() >= 0) {
+        game.signalAfter(std::chrono::duration<double>(signalDelay_).count(), signal_);
+    }
+    const sim_support::Outcome outcome = game.mergeErrors().run();
 
     RunResult result;
     if (outcome.status >= 0) {
         result.exited = true;
         result.status = outcome.status;
     }
-    result.frames = readFrames(report);
+    result.output = outcome.out;
+    readReport(report, result);
     return result;
 }

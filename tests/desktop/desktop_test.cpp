@@ -6,6 +6,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -191,6 +193,62 @@ TEST(DesktopGame, CorruptMusicOnlySilencesTheGame) {
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.status, 0);
     EXPECT_GT(result.frames, 0);
+}
+
+// Every way a desktop user ends a program goes through the game's own
+// shutdown: SDL is shut down and the status is 0.
+TEST(DesktopGame, EndsCleanlyOnWindowCloseAndStopSignals) {
+    const struct {
+        const char* name;
+        std::string keys;
+        int signal;
+    } cases[] = {
+        {"window closed", "1500:close", 0},
+        {"SIGTERM", "", SIGTERM},
+        {"SIGINT", "", SIGINT},
+    };
+    for (const auto& c : cases) {
+        DesktopRun run(gameExecutable, injector);
+        run.keys(c.keys);
+        if (c.signal != 0) {
+            run.signalAfter(std::chrono::milliseconds(1500), c.signal);
+        }
+        RunResult result = run.run(std::chrono::seconds(30));
+        ASSERT_TRUE(result.exited) << c.name << "\n" << result.output;
+        EXPECT_EQ(result.status, 0) << c.name;
+        EXPECT_GT(result.frames, 0) << c.name;
+        EXPECT_TRUE(result.sdlQuit) << c.name << ": the game's cleanup ran";
+    }
+}
+
+TEST(DesktopGame, TheWindowHasItsTitle) {
+    RunResult result = DesktopRun(gameExecutable, injector).keys(press(500, keyEscape)).run();
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.title, "Simple Tromble Sample");
+}
+
+TEST(DesktopGame, PlaysSilentlyWithoutASoundDevice) {
+    RunResult result = DesktopRun(gameExecutable, injector)
+                           .env("SDL_AUDIODRIVER", "nosuchdevice")
+                           .keys(press(1000, keyEscape))
+                           .run();
+    ASSERT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_GT(result.frames, 0);
+    EXPECT_EQ(result.output.find("tromble: no sound device"), 0u) << result.output;
+    EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
+}
+
+TEST(DesktopGame, WithoutADisplaySaysSoInOneLine) {
+    RunResult result = DesktopRun(gameExecutable, injector)
+                           .env("SDL_VIDEODRIVER", "")
+                           .env("DISPLAY", ":97")
+                           .run(std::chrono::seconds(20));
+    ASSERT_TRUE(result.exited) << result.output;
+    EXPECT_NE(result.status, 0);
+    EXPECT_EQ(result.frames, 0);
+    EXPECT_EQ(result.output.find("tromble: cannot open a window: no display"), 0u) << result.output;
+    EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
 }
 
 } // namespace

@@ -14,6 +14,8 @@ namespace {
 
 struct FakeMixer {
     bool openFails = false;
+    bool silentDriverWorks = false; // the fallback to no sound
+    int silentFallbacks = 0;
     Uint16 format = AUDIO_S16SYS;
     void (*postMix)(void*, Uint8*, int) = nullptr;
 };
@@ -31,6 +33,19 @@ extern "C" int __real_Mix_OpenAudio(int, Uint16 format, int, int) {
     }
     mixer().format = format;
     return 0;
+}
+
+extern "C" char* SDL_GetError() {
+    static char text[] = "no such device";
+    return text;
+}
+
+bool desktopPlaySilently(const char*) {
+    mixer().silentFallbacks++;
+    if (mixer().silentDriverWorks) {
+        mixer().openFails = false;
+    }
+    return mixer().silentDriverWorks;
 }
 
 extern "C" int Mix_QuerySpec(int* frequency, Uint16* format, int* channels) {
@@ -84,6 +99,17 @@ TEST_F(DesktopVolume, FailedOpenSeedsNothing) {
     EXPECT_LT(__wrap_Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 1024), 0);
     EXPECT_EQ(mixer().postMix, nullptr);
     EXPECT_EQ(vandroSoundGetVolume(), 0);
+    EXPECT_EQ(mixer().silentFallbacks, 1);
+}
+
+// No usable sound device: the game plays on, silently, with the volume set.
+TEST_F(DesktopVolume, AFailedOpenPlaysOnWithoutSound) {
+    mixer().openFails = true;
+    mixer().silentDriverWorks = true;
+    EXPECT_EQ(__wrap_Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 1024), 0);
+    EXPECT_EQ(mixer().silentFallbacks, 1);
+    EXPECT_NE(mixer().postMix, nullptr);
+    EXPECT_EQ(vandroSoundGetVolume(), 30);
 }
 
 // A mixer that could not get 16-bit samples is left alone rather than garbled.

@@ -3,9 +3,12 @@
 // queue, saves chosen frames as BMP files and counts the frames shown.
 //
 //   TROMBLE_TEST_KEYS    "MS:+KEY MS:-KEY ...": key down (+) or up (-) of the
-//                        SDL key code KEY once SDL_GetTicks reaches MS
+//                        SDL key code KEY once SDL_GetTicks reaches MS;
+//                        "MS:close" closes the window (an SDL_QUIT event)
 //   TROMBLE_TEST_SHOTS   "MS:FILE ...": the first frame flipped at or after MS
-//   TROMBLE_TEST_REPORT  FILE: "frames N" written when the process ends
+//   TROMBLE_TEST_REPORT  FILE: written when the process ends, one "NAME VALUE"
+//                        a line: frames (the count shown), sdl_quit (1 when
+//                        the game shut SDL down) and title (the window's)
 #include <SDL.h>
 
 #include <dlfcn.h>
@@ -22,6 +25,7 @@ struct KeyAction {
     Uint32 at;
     bool down;
     SDLKey key;
+    bool close; // an SDL_QUIT event instead of a key
 };
 
 struct Shot {
@@ -43,10 +47,13 @@ std::vector<KeyAction> parseKeys(const std::string& text) {
         if (colon == std::string::npos || colon + 2 > item.size()) {
             continue;
         }
-        KeyAction a;
+        KeyAction a{};
         a.at = static_cast<Uint32>(std::stoul(item.substr(0, colon)));
-        a.down = item[colon + 1] == '+';
-        a.key = static_cast<SDLKey>(std::stoi(item.substr(colon + 2)));
+        a.close = item.substr(colon + 1) == "close";
+        if (!a.close) {
+            a.down = item[colon + 1] == '+';
+            a.key = static_cast<SDLKey>(std::stoi(item.substr(colon + 2)));
+        }
         actions.push_back(a);
     }
     return actions;
@@ -80,7 +87,8 @@ class Script {
 
     ~Script() {
         if (!report_.empty()) {
-            std::ofstream(report_) << "frames " << frames_ << "\n";
+            std::ofstream(report_) << "frames " << frames_ << "\nsdl_quit " << (quit_ ? 1 : 0)
+                                   << "\ntitle " << title_ << "\n";
         }
     }
 
@@ -89,6 +97,11 @@ class Script {
         while (nextKey_ < keys_.size() && keys_[nextKey_].at <= now) {
             const KeyAction& a = keys_[nextKey_++];
             SDL_Event e{};
+            if (a.close) {
+                e.type = SDL_QUIT;
+                SDL_PushEvent(&e);
+                continue;
+            }
             e.type = a.down ? SDL_KEYDOWN : SDL_KEYUP;
             e.key.type = e.type;
             e.key.state = a.down ? SDL_PRESSED : SDL_RELEASED;
@@ -97,7 +110,14 @@ class Script {
         }
     }
 
+    void sdlQuit() { quit_ = true; }
+
     void frameShown(SDL_Surface* surface) {
+        if (frames_ == 0) {
+            char* title = nullptr;
+            SDL_WM_GetCaption(&title, nullptr);
+            title_ = title == nullptr ? "" : title;
+        }
         frames_++;
         Uint32 now = SDL_GetTicks();
         while (nextShot_ < shots_.size() && shots_[nextShot_].at <= now) {
@@ -112,6 +132,8 @@ class Script {
     size_t nextKey_ = 0;
     size_t nextShot_ = 0;
     long frames_ = 0;
+    std::string title_;
+    bool quit_ = false;
 };
 
 Script& script() {
@@ -135,4 +157,10 @@ extern "C" int SDL_Flip(SDL_Surface* screen) {
     static auto real = realFunction<int (*)(SDL_Surface*)>("SDL_Flip");
     script().frameShown(screen);
     return real(screen);
+}
+
+extern "C" void SDL_Quit(void) {
+    static auto real = realFunction<void (*)(void)>("SDL_Quit");
+    script().sdlQuit();
+    real();
 }

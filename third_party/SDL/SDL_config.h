@@ -58,6 +58,14 @@
 #define HAVE_SNPRINTF 1
 #define HAVE_VSNPRINTF 1
 
+/* SDL's 32-bit fill (SDL_FillRect's) stores eight words an instruction here
+   (src/stdlib/SDL_fill_arm.S), where SDL's generic loop stores one. */
+#ifdef __cplusplus
+extern "C"
+#endif
+void SDL_FillWords(void *dst, unsigned int value, unsigned int count);
+#define SDL_memset4(dst, val, len) SDL_FillWords((dst), (val), (len))
+
 /* No threads, joystick, CD-ROM or shared objects on the console. */
 #define SDL_THREADS_DISABLED 1
 #define SDL_JOYSTICK_DISABLED 1

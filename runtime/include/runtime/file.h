@@ -11,11 +11,14 @@ extern "C" {
 
 typedef enum _file_type_e { _file_type_file = 0, _file_type_mem = 1 } _file_type_e;
 
-/* A stream: over a firmware file handle, or over a memory record. */
+/* A stream: over a firmware file handle, or over a memory record. error is
+   the stream's own error indicator: a failed transfer sets it, clearerr
+   clears it. */
 typedef struct _file_t {
     _file_type_e type;
     void* data;
     int eof;
+    int error;
 } _file_t;
 
 /* A memory stream's state; it lies in the same heap block, directly after the stream. */

@@ -19,7 +19,8 @@ extern "C" {
 struct _file_t* fopen(const char* filename, const char* mode);
 struct _file_t* fmemopen(void* buf, size_t size, const char* mode);
 int fclose(struct _file_t* stream);
-/* Elements moved; a firmware error gives a negative count (as a signed 32-bit value). */
+/* Elements moved, never more than count: a failed transfer gives the elements
+   it moved (0 when none) and sets the error indicator. */
 size_t fread(void* ptr, size_t size, size_t count, struct _file_t* stream);
 size_t fwrite(const void* ptr, size_t size, size_t count, struct _file_t* stream);
 int fseek(struct _file_t* stream, long offset, int origin);
@@ -49,6 +50,12 @@ int fprintf(struct _file_t* stream, const char* format, ...);
 int vfprintf(struct _file_t* stream, const char* format, va_list args);
 int printf(const char* format, ...);
 int vprintf(const char* format, va_list args);
+
+/* Formatted input; the conversions are picolibc's. */
+int fscanf(struct _file_t* stream, const char* format, ...);
+int vfscanf(struct _file_t* stream, const char* format, va_list args);
+int scanf(const char* format, ...);
+int vscanf(const char* format, va_list args);
 
 struct _file_t* fdopen(int fd, const char* mode);
 int fileno(struct _file_t* stream);

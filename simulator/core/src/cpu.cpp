@@ -6,7 +6,10 @@
 #include <dynarmic/interface/A32/a32.h>
 #include <dynarmic/interface/A32/config.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace vandro::sim {
 
@@ -80,15 +83,20 @@ std::string CpuFault::registers() const {
 }
 
 struct Cpu::Impl final : A32::UserCallbacks {
-    Impl(Cpu& owner, GuestMemory& memory, VirtualClock& clock, SupervisorCalls& calls, bool precise)
-        : owner(owner), memory(memory), clock(clock), calls(calls), jit(config(precise)) {}
+    Impl(Cpu& owner, GuestMemory& memory, bool precise)
+        : owner(owner), memory(memory), jit(config(precise)) {}
 
     A32::UserConfig config(bool precise) {
         A32::UserConfig c;
         c.callbacks = this;
         c.arch_version = A32::ArchVersion::v5TE;
         c.page_table = reinterpret_cast<decltype(c.page_table)>(memory.pageTable());
+        c.fastmem_pointer = memory.addressSpace();
         c.check_halt_on_memory_access = precise;
+        // Accesses that straddle two pages come through the callbacks below,
+        // so one that runs off the end of RAM is a fault like any other.
+        c.detect_misaligned_access_via_page_table = 16 | 32 | 64;
+        c.only_detect_misalignment_via_page_table_on_page_boundary = true;
         c.define_unpredictable_behaviour = true;
         return c;
     }
@@ -101,32 +109,40 @@ struct Cpu::Impl final : A32::UserCallbacks {
     }
 
     // The page table covers all of guest RAM but its guard and the pages a
-    // debugger watches, so these see only bad addresses and watched ones.
-    std::uint8_t MemoryRead8(A32::VAddr a) override { return read<std::uint8_t>(a); }
-    std::uint16_t MemoryRead16(A32::VAddr a) override { return read<std::uint16_t>(a); }
-    std::uint32_t MemoryRead32(A32::VAddr a) override { return read<std::uint32_t>(a); }
-    std::uint64_t MemoryRead64(A32::VAddr a) override { return read<std::uint64_t>(a); }
-    void MemoryWrite8(A32::VAddr a, std::uint8_t v) override { write(a, v); }
-    void MemoryWrite16(A32::VAddr a, std::uint16_t v) override { write(a, v); }
-    void MemoryWrite32(A32::VAddr a, std::uint32_t v) override { write(a, v); }
-    void MemoryWrite64(A32::VAddr a, std::uint64_t v) override { write(a, v); }
+    // debugger watches (and in the reserved address space these pages fault
+    // too), so these see only bad addresses, accesses that straddle two pages,
+    // the guard and watched pages.
+    std::uint8_t MemoryRead8(A32::VAddr a) override { return load<std::uint8_t>(a); }
+    std::uint16_t MemoryRead16(A32::VAddr a) override { return load<std::uint16_t>(a); }
+    std::uint32_t MemoryRead32(A32::VAddr a) override { return load<std::uint32_t>(a); }
+    std::uint64_t MemoryRead64(A32::VAddr a) override { return load<std::uint64_t>(a); }
+    void MemoryWrite8(A32::VAddr a, std::uint8_t v) override { store(a, v); }
+    void MemoryWrite16(A32::VAddr a, std::uint16_t v) override { store(a, v); }
+    void MemoryWrite32(A32::VAddr a, std::uint32_t v) override { store(a, v); }
+    void MemoryWrite64(A32::VAddr a, std::uint64_t v) override { store(a, v); }
 
-    template <typename T> T read(uint32_t address) {
-        if (!memory.watched(address, sizeof(T)))
-            return static_cast<T>(badAccess(address, false));
-        T value;
-        memory.read(address, &value, sizeof value);
+    template <typename T> T load(uint32_t address) {
+        T value{};
+        if (memory.cpuReaches(address, sizeof(T)))
+            std::memcpy(&value, memory.at(address, sizeof(T)), sizeof(T));
+        else
+            badAccess(address, false);
         return value;
     }
 
-    template <typename T> void write(uint32_t address, T value) {
-        if (!memory.watched(address, sizeof(T))) {
+    // As a store from translated code: translations of the bytes stay until
+    // the guest invalidates them. A store to a watched page stops the CPU
+    // after it, so that the debugger looks at once.
+    template <typename T> void store(uint32_t address, T value) {
+        if (!memory.cpuReaches(address, sizeof(T))) {
             badAccess(address, true);
             return;
         }
-        memory.write(address, &value, sizeof value);
-        memory.noteWatchedWrite(address, sizeof value);
-        jit.HaltExecution(kServiceHalt); // the debugger looks at once
+        std::memcpy(memory.at(address, sizeof(T)), &value, sizeof(T));
+        if (memory.watched(address, sizeof(T))) {
+            memory.noteWatchedWrite(address, sizeof(T));
+            jit.HaltExecution(kServiceHalt);
+        }
     }
 
     uint32_t badAccess(uint32_t address, bool write) {
@@ -141,7 +157,7 @@ struct Cpu::Impl final : A32::UserCallbacks {
         raise(pc, CpuFault::Kind::Undefined);
     }
 
-    void CallSVC(std::uint32_t number) override { calls.supervisorCall(number); }
+    void CallSVC(std::uint32_t number) override { calls->supervisorCall(number); }
 
     void ExceptionRaised(A32::VAddr pc, A32::Exception exception) override {
         switch (exception) {
@@ -173,35 +189,47 @@ struct Cpu::Impl final : A32::UserCallbacks {
         jit.HaltExecution(kFaultHalt);
     }
 
-    void AddTicks(std::uint64_t ticks) override { clock.executed(ticks); }
+    void AddTicks(std::uint64_t ticks) override { clock->executed(ticks); }
     std::uint64_t GetTicksRemaining() override {
-        return sliceEnd > clock.cycles() ? sliceEnd - clock.cycles() : 0;
+        return sliceEnd > clock->cycles() ? sliceEnd - clock->cycles() : 0;
     }
 
     Cpu& owner;
     GuestMemory& memory;
-    VirtualClock& clock;
-    SupervisorCalls& calls;
+    VirtualClock* clock = nullptr;
+    SupervisorCalls* calls = nullptr;
     A32::Jit jit;
     uint64_t sliceEnd = 0;
 };
 
 Cpu::Cpu(GuestMemory& memory, VirtualClock& clock, SupervisorCalls& calls, bool preciseFaults)
-    : impl_(std::make_unique<Impl>(*this, memory, clock, calls, preciseFaults)) {}
+    : Cpu(memory, preciseFaults) {
+    attach(clock, calls);
+}
+
+Cpu::Cpu(GuestMemory& memory, bool preciseFaults)
+    : impl_(std::make_unique<Impl>(*this, memory, preciseFaults)) {}
+
+void Cpu::attach(VirtualClock& clock, SupervisorCalls& calls) {
+    impl_->clock = &clock;
+    impl_->calls = &calls;
+    impl_->jit.ClearHalt(kFaultHalt | kServiceHalt);
+    fault_.reset();
+}
 
 Cpu::~Cpu() = default;
 
 Cpu::Stop Cpu::run(uint64_t budget) {
     if (fault_)
         return Stop::Fault;
-    impl_->sliceEnd = impl_->clock.cycles() + budget;
+    impl_->sliceEnd = impl_->clock->cycles() + budget;
     return finish(impl_->jit.Run());
 }
 
 Cpu::Stop Cpu::step() {
     if (fault_)
         return Stop::Fault;
-    impl_->sliceEnd = impl_->clock.cycles() + 1;
+    impl_->sliceEnd = impl_->clock->cycles() + 1;
     return finish(impl_->jit.Step());
 }
 
@@ -254,8 +282,17 @@ void Cpu::invalidate(uint32_t address, uint32_t size) {
     impl_->jit.InvalidateCacheRange(address, size);
 }
 
-void Cpu::clearCache() {
-    impl_->jit.ClearCache();
+void Cpu::dropChangedCode() {
+    std::vector<uint32_t> changed = impl_->memory.takeChangedCode();
+    std::sort(changed.begin(), changed.end());
+    // Neighbouring words as one range.
+    for (size_t i = 0; i < changed.size();) {
+        size_t j = i + 1;
+        while (j < changed.size() && changed[j] == changed[j - 1] + 4)
+            ++j;
+        impl_->jit.InvalidateCacheRange(changed[i], (changed[j - 1] - changed[i]) + 4);
+        i = j;
+    }
 }
 
 } // namespace vandro::sim

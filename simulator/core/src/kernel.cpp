@@ -67,6 +67,14 @@ unsigned Kernel::tasksAlive() const {
     return n;
 }
 
+std::vector<unsigned> Kernel::livePriorities() const {
+    std::vector<unsigned> priorities;
+    for (auto& task : tasks_)
+        if (task)
+            priorities.push_back(task->priority);
+    return priorities;
+}
+
 void Kernel::delayCurrent(uint16_t ticks) {
     Task* task = current();
     if (!task || ticks == 0)

@@ -28,8 +28,19 @@ std::string hex(uint32_t value) {
 
 Machine::Machine(const Settings& settings, HostIo& host, std::ostream& log,
                  const std::filesystem::path& folder)
+    : Machine(settings, host, log, folder,
+              std::make_unique<ExecutionCore>(settings.directMemory, settings.preciseFaults)) {}
+
+Machine::Machine(const Settings& settings, HostIo& host, std::ostream& log,
+                 const std::filesystem::path& folder, ExecutionCore& core)
+    : Machine(settings, host, log, folder, nullptr, &core) {}
+
+Machine::Machine(const Settings& settings, HostIo& host, std::ostream& log,
+                 const std::filesystem::path& folder, std::unique_ptr<ExecutionCore> own,
+                 ExecutionCore* shared)
     : settings_(settings), host_(host), log_(log), clock_(settings.clockHz),
-      cpu_(memory_, clock_, *this, settings.preciseFaults),
+      ownCore_(std::move(own)), core_(shared ? *shared : *ownCore_), memory_(core_.memory()),
+      cpu_(core_.cpu()),
       kernel_(memory_, settings.tickStart, kTaskReturnStub),
       heap_(layout::kHeapBase, layout::kHeapAreaSize,
             std::min<uint32_t>(settings.heapLimit, layout::kHeapAreaSize),
@@ -41,11 +52,14 @@ Machine::Machine(const Settings& settings, HostIo& host, std::ostream& log,
       kernelServices_(kernel_, control_, log), memoryServices_(heap_, cpu_, control_),
       displayServices_(panel_, host, clock_), audioServices_(waveOut_),
       fileServices_(drive_, files_), debugServices_(log, control_) {
-    memory_.setCodeWriteObserver(
-        [this](uint32_t address, uint32_t size) { cpu_.invalidate(address, size); });
+    core_.startRun(clock_, *this);
     memory_.unmapForCpu(layout::kMainStackGuard, layout::kMainStackGuardSize);
     installFirmware();
 }
+
+Machine::Machine(const Settings& settings, HostIo& host, std::ostream& log,
+                 const std::filesystem::path& folder, std::unique_ptr<ExecutionCore> own)
+    : Machine(settings, host, log, folder, std::move(own), nullptr) {}
 
 Machine::~Machine() = default;
 
@@ -77,6 +91,7 @@ void Machine::writeModulePath(const std::string& path) {
 LoadedModule Machine::load(const std::vector<uint8_t>& image, const std::string& fileName) {
     const LoadedModule module = loadModule(image, memory_, services_);
     writeModulePath(drive_.guestPathOf(fileName));
+    core_.loaded();
     const uint32_t stackTop = layout::kMainStackArea + layout::kMainStackAreaSize - 4;
     const uint8_t err = kernel_.createTask(module.appMain, layout::kModulePathText, stackTop,
                                            settings_.mainPriority, kAppReturnStub);
@@ -286,6 +301,7 @@ RunStats Machine::stats() const {
     s.heapBlocksHeld = heap_.blocksHeld();
     s.heapBytesHeld = heap_.bytesHeld();
     s.tasksAlive = kernel_.tasksAlive();
+    s.livePriorities = kernel_.livePriorities();
     for (unsigned p = 0; p < instructionsByPriority_.size(); ++p)
         if (instructionsByPriority_[p] > 0)
             s.instructionsByPriority[p] = instructionsByPriority_[p];

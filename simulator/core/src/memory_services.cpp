@@ -27,11 +27,11 @@ void MemoryServices::install(ServiceTable& t) {
     // Code the module wrote itself becomes visible only after these calls, as
     // on the console; the translations of the old bytes go with them.
     t.provide("FlushDCache", [this](ServiceCall& c) {
-        cpu_.clearCache();
+        cpu_.dropChangedCode();
         c.result(0);
     });
     t.provide("InvalidICache", [this](ServiceCall& c) {
-        cpu_.clearCache();
+        cpu_.dropChangedCode();
         c.result(0);
     });
 }

@@ -17,9 +17,12 @@ Panel::Panel(GuestMemory& memory, Kernel& kernel, VirtualClock& clock, HostIo& h
       refreshes_(0, clock.hz(), refreshHz), pending_(kPixels), shown_(kPixels) {}
 
 void Panel::flush() {
-    memory_.read(layout::kFramebuffer, pending_.data(), layout::kFramebufferSize);
+    // A frame is 300 KB: copied only for a host that looks at it.
+    pendingCopied_ = host_.wantsPictures();
+    if (pendingCopied_)
+        memory_.read(layout::kFramebuffer, pending_.data(), layout::kFramebufferSize);
     ++flushed_;
-    host_.frameFlushed(pending_.data(), flushed_, clock_.micros());
+    host_.frameFlushed(pendingCopied_ ? pending_.data() : nullptr, flushed_, clock_.micros());
     Task* task = kernel_.current();
     if (!task)
         return;
@@ -30,8 +33,9 @@ void Panel::flush() {
 
 void Panel::refresh() {
     // The next flush overwrites all of pending_ before the next refresh.
-    shown_.swap(pending_);
-    host_.panelShows(shown_.data(), clock_.toMicros(showAt_));
+    if (pendingCopied_)
+        shown_.swap(pending_);
+    host_.panelShows(pendingCopied_ ? shown_.data() : nullptr, clock_.toMicros(showAt_));
     for (const Waiter& w : waiters_) {
         Task* task = kernel_.task(w.priority);
         if (task && task->serial == w.serial && task->wait == Wait::Device)

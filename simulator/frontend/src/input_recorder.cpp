@@ -24,6 +24,11 @@ void InputRecorder::record(uint64_t microseconds, const InputState& state) {
         changes_.push_back({microseconds, state});
 }
 
+void InputRecorder::forgetFrom(uint64_t microseconds) {
+    while (!changes_.empty() && changes_.back().time >= microseconds)
+        changes_.pop_back();
+}
+
 std::string InputRecorder::text() const {
     std::string out = "# vandro-sim input, recorded from the keyboard\n";
     for (const auto& change : changes_) {

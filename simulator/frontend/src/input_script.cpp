@@ -1,12 +1,11 @@
 #include "vandro/frontend/input_script.h"
 
 #include "vandro/frontend/error.h"
+#include "vandro/frontend/file_bytes.h"
 #include "vandro/frontend/time_text.h"
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
 namespace vandro::frontend {
 
@@ -127,14 +126,7 @@ InputScript InputScript::parse(std::string_view text, std::string_view origin) {
 }
 
 InputScript InputScript::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw Error("cannot open input script '" + path + "'");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        throw Error("cannot read input script '" + path + "'");
-    return parse(text.str(), path);
+    return parse(readFileBytes(path, "input script"), path);
 }
 
 const char* InputScript::formatHelp() {

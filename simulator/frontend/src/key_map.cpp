@@ -52,7 +52,7 @@ InputState KeyMap::state() const {
 }
 
 const char* KeyMap::help() {
-    return "Keys of the console's pad:\n"
+    return "Keys in the window, for the console's pad:\n"
            "  arrow keys                 UP DOWN LEFT RIGHT\n"
            "  Left Ctrl or Z             A\n"
            "  Left Alt or X              B\n"
@@ -64,7 +64,17 @@ const char* KeyMap::help() {
            "  Escape or Right Shift      SELECT\n"
            "  F12                        sends the system's quit request, once a press\n"
            "  closing the window         sends the system's quit request, once\n"
-           "Ctrl+Q, or closing the window a second time, stops the simulator.\n";
+           "  (the module decides what to do with it; a game may ignore it, and the\n"
+           "  window's title then says the request was sent)\n"
+           "Ctrl+Q, or closing the window a second time, stops the simulator.\n"
+           "Keys for the simulator itself:\n"
+           "  F5 or Pause                pause and resume\n"
+           "  F6                         run to the next frame, then pause\n"
+           "  F7 (held)                  fast-forward: as fast as the host can\n"
+           "  F9                         screenshot to vandro-sim-TIME.png in the\n"
+           "                             current folder\n"
+           "  F11                        full screen on and off\n"
+           "The title shows the speed when the module runs slower than real time.\n";
 }
 
 } // namespace vandro::frontend

@@ -26,8 +26,10 @@ std::string RunReport::toJson() const {
         .unsignedInteger("audio_underruns", audioUnderruns)
         .unsignedInteger("heap_blocks_held", heapBlocksHeld)
         .unsignedInteger("heap_bytes_held", heapBytesHeld)
-        .unsignedInteger("tasks_alive", tasksAlive)
-        .real("real_time_s", realSeconds);
+        .unsignedInteger("tasks_alive", tasksAlive);
+    if (!error.empty())
+        json.text("error", error);
+    json.real("real_time_s", realSeconds);
     for (const auto& [priority, count] : instructionsByPriority)
         json.unsignedInteger("instructions_priority_" + std::to_string(priority), count);
     for (const auto& [key, value] : debugFields) {

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <string>
 
 namespace vandro::frontend {
@@ -38,6 +39,15 @@ void requireVisibleDriver() {
     }
 }
 
+// The largest whole scale whose window fits the screen's usable area.
+int fittingScale(int wanted) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        return wanted;
+    const int fits = std::min(usable.w / Window::kPanelWidth, usable.h / Window::kPanelHeight);
+    return std::max(1, std::min(wanted, fits));
+}
+
 } // namespace
 
 // Declared in this order so that they are torn down in the reverse one.
@@ -48,13 +58,14 @@ struct Window::Sdl {
     TexturePtr texture;
 };
 
-Window::Window(const WindowOptions& options) : sdl_(std::make_unique<Sdl>()) {
+Window::Window(const WindowOptions& options)
+    : sdl_(std::make_unique<Sdl>()), title_(options.title) {
     requireVisibleDriver();
-    const int scale = options.scale > 0 ? options.scale : 1;
-    sdl_->window = WindowPtr(checked(
-        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                         kPanelWidth * scale, kPanelHeight * scale, SDL_WINDOW_RESIZABLE),
-        "cannot open the simulator's window"));
+    scale_ = fittingScale(options.scale > 0 ? options.scale : 1);
+    sdl_->window = WindowPtr(checked(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                                      SDL_WINDOWPOS_CENTERED, kPanelWidth * scale_,
+                                                      kPanelHeight * scale_, SDL_WINDOW_RESIZABLE),
+                                     "cannot open the simulator's window"));
     sdl_->renderer = RendererPtr(checked(SDL_CreateRenderer(sdl_->window.get(), -1, 0),
                                          "cannot draw in the simulator's window"));
     // A resized window keeps whole pixels: the panel grows in integer steps.
@@ -86,10 +97,55 @@ void Window::present(const uint32_t* pixels) {
     SDL_RenderPresent(r);
 }
 
+void Window::setStatus(const std::string& status) {
+    if (status == status_)
+        return;
+    status_ = status;
+    const std::string title = status.empty() ? title_ : title_ + " - " + status;
+    SDL_SetWindowTitle(sdl_->window.get(), title.c_str());
+}
+
+WindowRequests Window::takeRequests() {
+    const WindowRequests taken = requests_;
+    requests_ = {};
+    return taken;
+}
+
+bool Window::handleHotkey(SDL_Keycode key, bool down) {
+    switch (key) {
+    case SDLK_F5:
+    case SDLK_PAUSE:
+        requests_.pauseToggled = requests_.pauseToggled != down;
+        return true;
+    case SDLK_F6:
+        requests_.stepFrame = requests_.stepFrame || down;
+        return true;
+    case SDLK_F7:
+        fastForward_ = down;
+        return true;
+    case SDLK_F9:
+        requests_.screenshot = requests_.screenshot || down;
+        return true;
+    case SDLK_F11:
+        if (down) {
+            SDL_Window* w = sdl_->window.get();
+            const bool full = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 void Window::handleClose() {
     if (quitLatched_)
         stopRequested_ = true;
     quitLatched_ = true;
+}
+
+void Window::waitForEvents(int milliseconds) {
+    SDL_WaitEventTimeout(nullptr, milliseconds);
 }
 
 InputState Window::poll() {
@@ -97,19 +153,28 @@ InputState Window::poll() {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_q &&
-                (e.key.keysym.mod & KMOD_CTRL)) {
+        case SDL_KEYUP: {
+            const bool down = e.type == SDL_KEYDOWN;
+            if (e.key.keysym.sym == SDLK_LCTRL)
+                leftCtrl_ = down;
+            if (down && e.key.keysym.sym == SDLK_q && (e.key.keysym.mod & KMOD_CTRL)) {
                 stopRequested_ = true;
+                keys_.releaseAll();
                 break;
             }
-            keys_.handle(e.key.keysym.sym, e.type == SDL_KEYDOWN);
+            if (e.key.repeat == 0 && handleHotkey(e.key.keysym.sym, down))
+                break;
+            keys_.handle(e.key.keysym.sym, down);
             break;
+        }
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                 handleClose();
-            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 keys_.releaseAll();
+                fastForward_ = false;
+                leftCtrl_ = false;
+            }
             break;
         default:
             // SDL_QUIT only repeats the close of our one window.

@@ -58,12 +58,20 @@ extern "C" void SLCD_InitOSKeymap(SDL_VideoDevice*) {
     }
 }
 
+// The character a key types: SDL's codes below 128 are the ASCII characters
+// of their keys (Return 13, Backspace 8, Tab 9, Escape 27, Space 32); the
+// arrows and modifiers type none.
+static Uint16 characterOf(SDLKey sym) {
+    return sym > SDLK_UNKNOWN && sym < 128 ? static_cast<Uint16>(sym) : 0;
+}
+
+// As SDL's own drivers do, only a press carries its character.
 static void reportKey(int bit, bool pressed) {
     SDL_keysym keysym;
     keysym.scancode = static_cast<Uint8>(bit);
     keysym.sym = keymap[bit];
     keysym.mod = KMOD_NONE;
-    keysym.unicode = SDL_TranslateUNICODE ? static_cast<Uint16>(bit) : 0;
+    keysym.unicode = SDL_TranslateUNICODE && pressed ? characterOf(keymap[bit]) : 0;
     SDL_PrivateKeyboard(pressed ? SDL_PRESSED : SDL_RELEASED, &keysym);
 }
 

@@ -43,6 +43,10 @@ static int SLCD_VideoInit(SDL_VideoDevice* _this, SDL_PixelFormat* vformat) {
     vformat->Bmask = 0x000000FF;
     vformat->BitsPerPixel = SCREEN_BPP;
     vformat->BytesPerPixel = PIXEL_BYTES;
+    // What SDL_GetVideoInfo reports before a mode is set, and what
+    // SDL_SetVideoMode takes for a width or height of 0: the panel.
+    _this->info.current_w = SCREEN_W;
+    _this->info.current_h = SCREEN_H;
 
     // The panel keeps its old picture until the first update.
     memset(LCDGetFB(), 0, FRAMEBUFFER_BYTES);

@@ -119,8 +119,9 @@ TEST(AudioModules, EngineHandsEveryFilledBufferOverOnceAndInOrder) {
     const size_t frames = 1024;
     auto runs = runsOf(run);
     ASSERT_GE(runs.size(), 2u);
+    // The WAV starts at virtual time 0: its first run of silence is the time
+    // before the first buffer, then the two cleared buffers.
     EXPECT_EQ(runs[0].first, 0);
-    EXPECT_EQ(runs[0].second % frames, 0u);
     EXPECT_GE(runs[0].second, 2 * frames) << "the two buffers cleared at start";
     for (size_t i = 1; i < runs.size(); ++i) {
         EXPECT_EQ(runs[i].first, static_cast<int16_t>(i)) << "run " << i;

@@ -2,12 +2,23 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace game_e2e {
 
 std::vector<FlushedFrame> readFrameLog(const std::filesystem::path& path) {
     std::vector<FlushedFrame> frames;
     std::ifstream in(path);
+    std::string header;
+    if (!std::getline(in, header))
+        return frames;
+    // "# virtual_us frame HASH_NAME": hashes are compared only with each
+    // other, so any hash will do, but it must be the log this reader knows.
+    std::istringstream columns(header);
+    std::string mark, time, number, hashName;
+    if (!(columns >> mark >> time >> number >> hashName) || mark != "#" ||
+        time != "virtual_us" || number != "frame")
+        throw std::runtime_error("not a frame log: " + path.string());
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#')
             continue;

@@ -1,5 +1,7 @@
 #include "game_module_fixture.h"
 
+#include "sim_server.h"
+
 namespace game_e2e {
 
 std::filesystem::path GameModuleTest::testDir() const {
@@ -18,7 +20,10 @@ SimRun GameModuleTest::sim(const std::string& name) const {
 SimResult GameModuleTest::run(const SimRun& sim, const std::vector<std::string>& without,
                               const std::string& name) const {
     const ModuleFolder folder(GAME_MODULE_DIR, testDir() / (name + ".module"), without);
-    return sim.run(folder.module());
+    // The tests of one process share a simulator, which keeps the module's
+    // translated code from one run to the next.
+    static SimServer server(GAME_SIMULATOR);
+    return sim.runOn(server, folder.module());
 }
 
 Frame GameModuleTest::shot(const SimResult& result, const std::string& name) const {

@@ -1,8 +1,12 @@
 #include "sim_run.h"
 
+#include "sim_server.h"
+
+#include <sim_support/files.h>
 #include <sim_support/process.h>
 
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace game_e2e {
@@ -89,29 +93,93 @@ SimRun& SimRun::option(const std::string& name, const std::string& value) {
     return option(name).option(value);
 }
 
-SimResult SimRun::run(const fs::path& module) const {
+std::vector<std::string> SimRun::prepare(const fs::path& module) const {
     // The captures go into the folder the options name; the module folder is
     // elsewhere, so emptying this one leaves the module alone.
     fs::create_directories(workDir_);
     for (const fs::directory_entry& entry : fs::directory_iterator(workDir_))
         fs::remove_all(entry.path());
-    sim_support::Process sim(simulator_);
-    sim.arg("--headless").mergeErrors();
+    std::vector<std::string> args;
     if (!script_.empty()) {
         const fs::path script = workDir_ / "input.script";
         std::ofstream(script) << script_;
-        sim.args({"--input", script.string()});
+        args.insert(args.end(), {"--input", script.string()});
     }
-    const fs::path report = workDir_ / "report.json";
-    sim.args({"--report", report.string()}).args(args_).arg(module.string());
-    const sim_support::Outcome outcome = sim.run();
+    args.insert(args.end(), {"--report", (workDir_ / "report.json").string()});
+    args.insert(args.end(), args_.begin(), args_.end());
+    args.push_back(module.string());
+    return args;
+}
 
+SimResult SimRun::collect(int status, std::string log, double cpuSeconds) const {
     SimResult result;
-    result.status = outcome.status;
-    result.report = sim_support::Report::load(report);
-    result.log = outcome.out;
+    result.status = status;
+    result.report = sim_support::Report::load(workDir_ / "report.json");
+    result.log = std::move(log);
     result.dir = workDir_;
+    result.cpuSeconds = cpuSeconds;
     return result;
+}
+
+SimResult SimRun::run(const fs::path& module) const {
+    sim_support::Process sim(simulator_);
+    sim.arg("--headless").mergeErrors().args(prepare(module));
+    const sim_support::Outcome outcome = sim.run();
+    return collect(outcome.status, outcome.out, outcome.cpuSeconds);
+}
+
+SimResult SimRun::runOn(SimServer& server, const fs::path& module) const {
+    std::vector<std::string> args = prepare(module);
+    const fs::path log = workDir_ / "log.txt";
+    args.insert(args.begin(), {"--log", log.string()});
+    const int status = server.run(args);
+    return collect(status, fs::exists(log) ? sim_support::readFile(log) : std::string(), 0);
+}
+
+SimBatch::SimBatch(fs::path simulator, fs::path workDir)
+    : simulator_(std::move(simulator)), workDir_(std::move(workDir)) {}
+
+SimBatch& SimBatch::add(const SimRun& run, const fs::path& module) {
+    runs_.emplace_back(run, module);
+    return *this;
+}
+
+std::vector<SimResult> SimBatch::run() const {
+    fs::create_directories(workDir_);
+    const fs::path file = workDir_ / "batch.txt";
+    {
+        std::ofstream out(file);
+        for (const auto& [run, module] : runs_) {
+            std::vector<std::string> args = run.prepare(module);
+            args.insert(args.begin(), {"--log", (run.workDir_ / "log.txt").string()});
+            for (const std::string& arg : args)
+                out << '"' << arg << "\" ";
+            out << "\n";
+        }
+    }
+    const sim_support::Outcome outcome = sim_support::Process(simulator_)
+                                             .args({"--headless", "--batch", file.string()})
+                                             .mergeErrors()
+                                             .run();
+    // "vandro-sim: FILE:LINE: exit status N", one line for each run in turn.
+    std::vector<int> statuses;
+    std::istringstream lines(outcome.out);
+    const std::string mark = file.string() + ":";
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find(mark), status = line.rfind("exit status ");
+        if (at != std::string::npos && status != std::string::npos)
+            statuses.push_back(std::stoi(line.substr(status + 12)));
+    }
+    std::vector<SimResult> results;
+    for (size_t i = 0; i < runs_.size(); ++i) {
+        const SimRun& run = runs_[i].first;
+        const int status = i < statuses.size() ? statuses[i] : -1;
+        std::string log = sim_support::readFile(run.workDir_ / "log.txt");
+        if (i >= statuses.size())
+            log += "\n(the batch ended before this run)\n" + outcome.out;
+        results.push_back(run.collect(status, std::move(log), outcome.cpuSeconds));
+    }
+    return results;
 }
 
 } // namespace game_e2e

@@ -12,6 +12,7 @@
 namespace game_e2e {
 
 namespace fs = std::filesystem;
+class SimServer;
 
 // The module and its assets copied into a folder of the test's own, so a
 // test may leave an asset out without touching the build's module folder.
@@ -52,6 +53,7 @@ struct SimResult {
     sim_support::Report report;
     std::string log; // standard output and error of the simulator
     fs::path dir;    // where the captures were written
+    double cpuSeconds = 0; // host user + system time of the process (of the batch, in one)
 
     fs::path file(const std::string& name) const { return dir / name; }
 };
@@ -69,14 +71,36 @@ class SimRun {
     SimRun& option(const std::string& text); // one argument, passed on as is
 
     SimResult run(const fs::path& module) const;
+    // The same run as one scenario of a simulator that runs many.
+    SimResult runOn(SimServer& server, const fs::path& module) const;
 
   private:
+    friend class SimBatch;
+    // Empties the work folder, writes the input script: the run's options.
+    std::vector<std::string> prepare(const fs::path& module) const;
+    SimResult collect(int status, std::string log, double cpuSeconds) const;
     SimRun& option(const std::string& name, const std::string& value);
 
     fs::path simulator_;
     fs::path workDir_;
     std::vector<std::string> args_;
     std::string script_;
+};
+
+// Several runs in one vandro-sim process (its --batch), each on a fresh
+// console as if it ran alone, all but the first sparing the translation of
+// the module's code. The runs' simulator is the batch's.
+class SimBatch {
+  public:
+    SimBatch(fs::path simulator, fs::path workDir);
+    SimBatch& add(const SimRun& run, const fs::path& module);
+    // The results in the order the runs were added.
+    std::vector<SimResult> run() const;
+
+  private:
+    fs::path simulator_;
+    fs::path workDir_;
+    std::vector<std::pair<SimRun, fs::path>> runs_;
 };
 
 } // namespace game_e2e

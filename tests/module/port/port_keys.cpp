@@ -1,4 +1,5 @@
-// Reports SDL's key and quit events for the buttons an input script presses.
+// Reports what SDL says of the screen before a mode is set, then SDL's key and
+// quit events for the buttons an input script presses.
 // A first session polls until 1.9 s, while the script makes the quit request
 // three times; a second one, with VANDRO_IGNORE_OS_EVENTS set, polls for a
 // second while the request is made once more.
@@ -49,6 +50,16 @@ int main(int, char**) {
     }
     char driver[16] = "";
     report("driver %s", SDL_VideoDriverName(driver, sizeof driver) ? driver : "none");
+    // Before any mode, SDL describes the panel; a mode of 0x0x0 is the panel's.
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    report("video info %dx%d bpp %d", info->current_w, info->current_h,
+           info->vfmt->BitsPerPixel);
+    SDL_Surface* screen = SDL_SetVideoMode(0, 0, 0, SDL_SWSURFACE);
+    if (screen != nullptr) {
+        report("mode %dx%d bpp %d", screen->w, screen->h, screen->format->BitsPerPixel);
+    } else {
+        report("mode failed: %s", SDL_GetError());
+    }
     SDL_EnableUNICODE(1);
     pollUntil(1900);
     SDL_Quit();

@@ -155,13 +155,15 @@ void expectKeyEvents(const SimRun& run) {
     ASSERT_EQ(run.status, 0) << run.output;
     unsigned long firstMs = 0;
     const std::vector<std::string> expected = {
-        "driver slcd",                      // though "dummy" was asked for
-        "down sym 13 scancode 7 unicode 7", // Start, held since the lock
-        "up sym 13 scancode 7 unicode 7",   // (A's release was never a press for SDL)
-        "down sym 13 scancode 7 unicode 7",
-        "down sym 306 scancode 31 unicode 31",
-        "up sym 13 scancode 7 unicode 7",
-        "up sym 306 scancode 31 unicode 31",
+        "driver slcd", // though "dummy" was asked for
+        "video info 320x240 bpp 32",
+        "mode 320x240 bpp 32",
+        "down sym 13 scancode 7 unicode 13", // Start, held since the lock: Return
+        "up sym 13 scancode 7 unicode 0",    // (A's release was never a press for SDL)
+        "down sym 13 scancode 7 unicode 13",
+        "down sym 306 scancode 31 unicode 0", // Left Ctrl types nothing
+        "up sym 13 scancode 7 unicode 0",
+        "up sym 306 scancode 31 unicode 0",
         "down sym 0 scancode 0 unicode 0",
         "up sym 0 scancode 0 unicode 0",
         "quit", // one for each time the request is made, however long it is held

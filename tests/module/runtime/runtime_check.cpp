@@ -13,6 +13,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "runtime/file.h"
 
@@ -120,6 +121,78 @@ void checkFiles() {
     check("serial", fopen("COM0", "w") == _serial && fclose(_serial) == 0);
 }
 
+// The C library a portable program expects of descriptors and names.
+void checkUnistd() {
+    int out = open("runtime_check.fd", O_WRONLY | O_CREAT | O_TRUNC);
+    bool wrote = out >= 0 && write(out, "hello world\n", 12) == 12 && lseek(out, 6, SEEK_SET) == 6 &&
+                 write(out, "W", 1) == 1 && fsync(out) == 0 && close(out) == 0;
+    check("unistd write", wrote);
+    int in = open("runtime_check.fd", O_RDONLY);
+    char buffer[16] = {};
+    errno = 0;
+    bool refused = write(in, "x", 1) == -1 && errno == EBADF;
+    bool read_back = in >= 0 && read(in, buffer, sizeof buffer) == 12 &&
+                     read(in, buffer + 12, 1) == 0 && lseek(in, -6, SEEK_END) == 6 &&
+                     read(in, buffer + 12, 3) == 3 && isatty(in) == 0 && close(in) == 0;
+    errno = 0;
+    bool closed = close(in) == -1 && errno == EBADF;
+    check("unistd read", read_back && refused && closed &&
+                             memcmp(buffer, "hello World\nWor", 15) == 0, buffer);
+    errno = 0;
+    bool names = access("runtime_check.fd", F_OK) == 0 && access("runtime_check.fd", R_OK | W_OK) == 0 &&
+                 unlink("runtime_check.fd") == 0 && access("runtime_check.fd", F_OK) == -1 &&
+                 errno == ENOENT;
+    errno = 0;
+    check("unistd names", names && unlink("runtime_check.fd") == -1 && errno == ENOENT);
+}
+
+// Formatted input from files, memory and stdin; the byte the scanner looks
+// ahead at is still there for the next read.
+void checkScan() {
+    FILE* out = fopen("runtime_check.scan", "wb");
+    if (out != nullptr) {
+        fputs("42 next\n-7 2.5", out);
+        fclose(out);
+    }
+    FILE* in = fopen("runtime_check.scan", "rb");
+    int number = 0, negative = 0;
+    char word[8] = {};
+    float real = 0;
+    bool file = in != nullptr && fscanf(in, "%d %7s", &number, word) == 2 && fgetc(in) == '\n' &&
+                fscanf(in, "%d%f", &negative, &real) == 2 && fscanf(in, "%d", &number) == EOF &&
+                feof(in) != 0;
+    if (in != nullptr)
+        fclose(in);
+    remove("runtime_check.scan");
+    check("fscanf", file && number == 42 && strcmp(word, "next") == 0 && negative == -7 &&
+                        real == 2.5f);
+    char text[] = "x=12;y=ab";
+    FILE* m = fmemopen(text, strlen(text), "r");
+    int x = 0;
+    char y[4] = {};
+    bool memory = m != nullptr && fscanf(m, "x=%d;", &x) == 1 && fscanf(m, "y=%3s", y) == 1;
+    if (m != nullptr)
+        fclose(m);
+    check("fscanf memory", memory && x == 12 && strcmp(y, "ab") == 0);
+    int a = 0, b = 0;
+    check("sscanf", sscanf("3,4", "%d,%d", &a, &b) == 2 && a == 3 && b == 4);
+    check("scanf", scanf("%d", &a) == EOF && a == 3);
+}
+
+// A firmware error is no count at all: a write-only file cannot be read.
+void checkTransferErrors() {
+    FILE* f = fopen("runtime_check.err", "wb");
+    char buffer[8];
+    bool failed = f != nullptr && fread(buffer, 1, sizeof buffer, f) == 0 && ferror(f) != 0;
+    if (f != nullptr) {
+        clearerr(f);
+        failed = failed && fwrite("ok", 1, 2, f) == 2;
+        fclose(f);
+    }
+    remove("runtime_check.err");
+    check("transfer error", failed);
+}
+
 void checkMemoryStream() {
     char buffer[16] = "abc";
     FILE* m = fmemopen(buffer, sizeof buffer, "aw");
@@ -143,6 +216,9 @@ int main(int argc, char** argv) {
     checkHeap();
     checkFiles();
     checkMemoryStream();
+    checkUnistd();
+    checkScan();
+    checkTransferErrors();
     report("main done");
     leave();
 }

@@ -55,7 +55,9 @@ TEST(RuntimeModuleTest, EveryCheckPasses) {
          {"constructor", "data",       "argv",   "directory",  "errno",
           "snprintf",    "printf",     "clock",  "heap",       "strdup",
           "write",       "read",       "stat",   "stat drive", "missing",
-          "rename",      "descriptor", "remove", "serial",     "memory stream"}) {
+          "rename",      "descriptor", "remove", "serial",     "memory stream",
+          "unistd write", "unistd read", "unistd names", "fscanf", "fscanf memory",
+          "sscanf",      "scanf",      "transfer error"}) {
         bool passed = false;
         for (const std::string& line : run.lines)
             passed = passed || line == std::string(name) + " ok";
@@ -82,6 +84,36 @@ TEST(RuntimeModuleTest, NothingIsLeftOnTheFirmwareHeapOrPrinted) {
     EXPECT_EQ(run.report.integer("heap_blocks_held"), 0) << run.reportText;
     EXPECT_EQ(run.output.find("nowhere"), std::string::npos)
         << "printf reached the firmware's console";
+}
+
+// The sound engine's tasks, still running when main returns, are stopped
+// before the heap they mix into is released: none is alive after AppMain, and
+// the firmware heap is empty.
+TEST(RuntimeModuleTest, TasksLeftRunningByMainEndBeforeTheHeapIsReleased) {
+    SimRun run = runModule("audio_left_open", std::string(DEBUG_MODULES) + "/audio_left_open.app");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("fills yes"), std::string::npos) << run.output;
+    EXPECT_EQ(run.report.integer("tasks_alive"), 0) << run.reportText;
+    EXPECT_FALSE(run.report.has("error")) << run.reportText;
+    EXPECT_EQ(run.report.integer("heap_blocks_held"), 0) << run.reportText;
+}
+
+// One program, linked without and with the console's standard streams.
+TEST(RuntimeModuleTest, StandardStreamsReachTheDebugConsoleOnlyWhenLinkedForIt) {
+    struct Case {
+        const char* module;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"debug_silent", "debug_printf 1\nend 0\n"},
+        {"debug_console", "debug_printf 1\nprintf two\nstderr 3\nfputs\np\nfwrite\nCOM0 7\n"
+                          "perror: No such file or directory\nend 0\n"},
+    };
+    for (const Case& c : cases) {
+        SimRun run = runModule(c.module, std::string(DEBUG_MODULES) + "/" + c.module + ".app");
+        EXPECT_EQ(run.status, 0) << c.module << "\n" << run.output;
+        EXPECT_EQ(run.output, c.output) << c.module;
+    }
 }
 
 } // namespace

@@ -2,9 +2,13 @@
 
 #include <sim_support/files.h>
 #include <sim_support/process.h>
+#include <sim_support/report.h>
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -86,6 +90,10 @@ TEST_F(Cli, ExitStatusesTellHowTheRunEnded) {
         {"basics", "basics.app", "--scale 99", 64, "--scale wants a whole number from 1 to 16"},
         {"basics", "basics.app", "--until soon", 64, "--until"},
         {"basics", "basics.app", "--record x.txt", 64, "--record"},
+        {"basics", "basics.app", "--screenshot 5s", 64, "bad screenshot request '5s'"},
+        {"basics", "basics.app", "--screenshot frame:0:a.png", 64, "numbered from 1"},
+        {"basics", "basics.app", "--heap-limit 3G", 64, "K or M"},
+        {"basics", "basics.app", "--result-status 256", 64, "--result-status"},
     };
     for (const Case& c : cases) {
         fs::remove_all(dir_);
@@ -115,8 +123,13 @@ TEST_F(Cli, HelpListsTheStatusesAndTheKeys) {
     const Result r = simulate({"--help"});
     EXPECT_EQ(r.status, 0);
     for (const char* part : {"Usage: vandro-sim", "Exit status", "69", "Keys in the window",
-                             "Input scripts", "--screenshot", "--report"})
+                             "Input scripts", "--screenshot", "--report", "exit_reason",
+                             "stopped by signal", "service #4096", "--expect-screenshot"})
         EXPECT_NE(r.output.find(part), std::string::npos) << part;
+    for (const char* heading : {"Keys in the window", "Input scripts:"}) {
+        const size_t first = r.output.find(heading);
+        EXPECT_EQ(r.output.find(heading, first + 1), std::string::npos) << heading << " twice";
+    }
 }
 
 TEST_F(Cli, CapturesAndReportOfAHeadlessRun) {
@@ -146,6 +159,26 @@ TEST_F(Cli, CapturesAndReportOfAHeadlessRun) {
     for (const char* part : {"\"result\": 0", "\"frames_flushed\": 3", "\"tasks_alive\": 0",
                              "\"heap_blocks_held\": 0", "\"instructions_per_second\""})
         EXPECT_NE(report.find(part), std::string::npos) << part << "\n" << report;
+}
+
+// A module whose task outlives AppMain would run on in memory that is no
+// longer its own: the run says so, in the report and on standard error.
+TEST_F(Cli, TasksAliveAfterAppMainReturnedAreAnError) {
+    PROGRAM_OR_SKIP(module, "misbehave", "leftover.app");
+    const Result r = simulate({"--headless", "--report", file("report.json"), module});
+    EXPECT_EQ(r.status, 3) << "AppMain's result is still the status";
+    EXPECT_NE(r.output.find("vandro-sim: error: tasks still alive after AppMain returned: "
+                            "priority 20\n"),
+              std::string::npos)
+        << r.output;
+    const std::string report = sim_support::readFile(dir_ / "report.json");
+    EXPECT_NE(report.find("\"error\": \"tasks still alive after AppMain returned: priority 20\""),
+              std::string::npos)
+        << report;
+
+    PROGRAM_OR_SKIP(clean, "display", "display.app");
+    ASSERT_EQ(simulate({"--headless", "--report", file("clean.json"), clean}).status, 0);
+    EXPECT_EQ(sim_support::readFile(dir_ / "clean.json").find("\"error\""), std::string::npos);
 }
 
 TEST_F(Cli, TheSameRunGivesTheSameFrames) {
@@ -241,4 +274,293 @@ TEST_F(Cli, DebugOptionsRefuseBadValues) {
         const Result r = simulate(args);
         EXPECT_EQ(r.status, 64) << options << "\n" << r.output;
     }
+}
+
+namespace {
+
+// What a run's report says; empty when it was not written.
+sim_support::Report reportOf(const fs::path& file) {
+    return sim_support::Report::load(file);
+}
+
+bool printableText(const std::string& text) {
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\n' && c != '\t') || u >= 0x7F)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(Cli, InputsThatCannotBeReadSayWhyInOneLine) {
+    PROGRAM_OR_SKIP(module, "display", "display.app");
+    fs::create_directories(dir_ / "folder");
+    std::ofstream(dir_ / "junk.bin", std::ios::binary) << std::string("\x1b[2J\xE6\x01 A\n", 8);
+    std::ofstream(dir_ / "notpng.png") << "not a picture";
+    std::ofstream(dir_ / "locked.app") << "x";
+    ::chmod(file("locked.app").c_str(), 0);
+    const bool rootReadsAll = ::access(file("locked.app").c_str(), R_OK) == 0;
+    struct Case {
+        const char* name;
+        Args args;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"module is a folder", {file("folder")}, 66, "'" + file("folder") + "': Is a directory"},
+        {"module is missing", {file("none.app")}, 66, "No such file or directory"},
+        {"module is unreadable", {file("locked.app")}, 66, "Permission denied"},
+        {"script is a folder",
+         {"--input", file("folder"), module},
+         64,
+         "cannot read input script '" + file("folder") + "': Is a directory"},
+        {"script is missing", {"--input", file("none.txt"), module}, 64, "No such file"},
+        {"script is binary junk", {"--input", file("junk.bin"), module}, 64, "\\x1B[2J\\xE6"},
+        {"expected picture is missing",
+         {"--expect-screenshot", "10ms:" + file("none.png"), module},
+         64,
+         "cannot read expected picture"},
+        {"expected picture is no PNG",
+         {"--expect-screenshot", "10ms:" + file("notpng.png"), module},
+         64,
+         "not a PNG picture"},
+    };
+    for (const Case& c : cases) {
+        if (c.name == std::string("module is unreadable") && rootReadsAll)
+            continue; // permissions do not stop this user
+        Args args = c.args;
+        args.insert(args.begin(), "--headless");
+        const Result r = simulate(args);
+        EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.name << "\n" << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << c.name << "\n"
+                                                                         << r.output;
+        EXPECT_TRUE(printableText(r.output)) << c.name;
+    }
+}
+
+TEST_F(Cli, OutputPathsAreTriedBeforeTheRunStarts) {
+    PROGRAM_OR_SKIP(module, "display", "display.app");
+    fs::create_directories(dir_ / "folder");
+    const std::string missing = file("no/such/folder/out");
+    const struct {
+        const char* option;
+        std::string value;
+    } cases[] = {
+        {"--report", missing + ".json"},   {"--wav", missing + ".wav"},
+        {"--frame-log", missing + ".txt"}, {"--screenshot", "10ms:" + missing + ".png"},
+        {"--report", file("folder")},
+    };
+    for (const auto& c : cases) {
+        const Result r = simulate({"--headless", c.option, c.value, module});
+        EXPECT_EQ(r.status, 73) << c.option << "\n" << r.output;
+        EXPECT_NE(r.output.find("cannot write"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("flushed 1"), std::string::npos)
+            << c.option << ": the module ran before the check\n"
+            << r.output;
+    }
+    // The recording is the one that matters most: it needs a window.
+    const sim_support::Outcome window = sim_support::Process(VANDRO_SIM)
+                                            .args({"--record", missing + ".txt", "--until", "1s",
+                                                   "--no-realtime", "--mute", module})
+                                            .env("SDL_VIDEODRIVER", "dummy")
+                                            .mergeErrors()
+                                            .timeout(60)
+                                            .run();
+    EXPECT_EQ(window.status, 73) << window.out;
+    EXPECT_NE(window.out.find("cannot write the recording"), std::string::npos) << window.out;
+    EXPECT_EQ(window.out.find("flushed 1"), std::string::npos) << window.out;
+}
+
+TEST_F(Cli, ASignalEndsTheRunWithItsOutputsFinished) {
+    const fs::path game = GAME_MODULE;
+    if (!fs::exists(game))
+        GTEST_SKIP() << "build the console tree first";
+    for (const int signal : {SIGTERM, SIGINT}) {
+        const std::string name = signal == SIGTERM ? "SIGTERM" : "SIGINT";
+        const fs::path wav = dir_ / (name + ".wav");
+        const fs::path report = dir_ / (name + ".json");
+        const fs::path shot = dir_ / (name + ".png");
+        const sim_support::Outcome o =
+            sim_support::Process(VANDRO_SIM)
+                .args({"--headless", "--realtime", "--wav", wav.string(), "--report",
+                       report.string(), "--screenshot", "3600s:" + shot.string(), game.string()})
+                .signalAfter(1.5, signal)
+                .mergeErrors()
+                .timeout(60)
+                .run();
+        EXPECT_EQ(o.status, 72) << name << "\n" << o.out;
+        EXPECT_NE(o.out.find("stopped by " + name), std::string::npos) << o.out;
+        const sim_support::Report r = reportOf(report);
+        EXPECT_EQ(r.text("exit_reason"), "stopped by signal") << name;
+        EXPECT_GT(r.integer("virtual_time_us"), 0) << name;
+
+        const std::string sound = sim_support::readFile(wav);
+        ASSERT_GT(sound.size(), 44u) << name;
+        const auto word = [&](size_t at) {
+            return static_cast<uint32_t>(static_cast<unsigned char>(sound[at])) |
+                   static_cast<uint32_t>(static_cast<unsigned char>(sound[at + 1])) << 8 |
+                   static_cast<uint32_t>(static_cast<unsigned char>(sound[at + 2])) << 16 |
+                   static_cast<uint32_t>(static_cast<unsigned char>(sound[at + 3])) << 24;
+        };
+        EXPECT_EQ(word(40), sound.size() - 44) << name << ": the header counts every sample";
+        EXPECT_GT(fs::file_size(shot), 0u) << name << ": the pending screenshot is taken";
+    }
+}
+
+// A headless run with no --until ends only this way.
+TEST_F(Cli, ASignalStopsAHeadlessRunWithNoTimeLimit) {
+    PROGRAM_OR_SKIP(module, "misbehave", "spin.app");
+    const sim_support::Outcome o = sim_support::Process(VANDRO_SIM)
+                                       .args({"--headless", "--report", file("r.json"), module})
+                                       .signalAfter(1.5, SIGINT)
+                                       .mergeErrors()
+                                       .timeout(60)
+                                       .run();
+    EXPECT_FALSE(o.timedOut);
+    EXPECT_EQ(o.status, 72) << "signal " << o.signal << "\n" << o.out;
+    EXPECT_EQ(reportOf(dir_ / "r.json").text("exit_reason"), "stopped by signal");
+}
+
+TEST_F(Cli, TheModulesResultCanBeToldFromTheSimulatorsStatuses) {
+    PROGRAM_OR_SKIP(module, "basics", "basics.app");
+    Result r = simulate({"--headless", "--result-status", "0", "--report", file("r.json"), module});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("the module returned 42"), std::string::npos) << r.output;
+    EXPECT_EQ(reportOf(dir_ / "r.json").integer("result"), 42);
+
+    PROGRAM_OR_SKIP(spin, "misbehave", "spin.app");
+    r = simulate({"--headless", "--result-status", "0", "--until", "50ms", spin});
+    EXPECT_EQ(r.status, 69) << "the simulator's own endings keep their statuses\n" << r.output;
+}
+
+TEST_F(Cli, ScreenshotsByFrameAndComparedWithExpectedPictures) {
+    PROGRAM_OR_SKIP(module, "display", "display.app");
+    Result r =
+        simulate({"--headless", "--screenshot", "frame:2:" + file("f2.png"), "--screenshot",
+                  "40ms:" + file("t40.png"), "--screenshot", "frame:3:" + file("f3.png"), module});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(sim_support::readFile(dir_ / "f2.png"), sim_support::readFile(dir_ / "t40.png"))
+        << "frame 2 is on the panel at 40ms";
+    EXPECT_NE(sim_support::readFile(dir_ / "f2.png"), sim_support::readFile(dir_ / "f3.png"));
+
+    r = simulate({"--headless", "--expect-screenshot", "frame:2:" + file("f2.png"),
+                  "--expect-screenshot", "40ms:" + file("t40.png"), module});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_FALSE(fs::exists(dir_ / "f2.diff.png"));
+
+    r = simulate({"--headless", "--expect-screenshot", "frame:2:" + file("f3.png"), module});
+    EXPECT_EQ(r.status, 74) << r.output;
+    EXPECT_NE(r.output.find("differs from " + file("f3.png") + " in "), std::string::npos)
+        << r.output;
+    EXPECT_GT(fs::file_size(dir_ / "f3.diff.png"), 0u);
+    EXPECT_EQ(sim_support::readFile(dir_ / "f3.actual.png"),
+              sim_support::readFile(dir_ / "f2.png"));
+
+    r = simulate({"--headless", "--expect-screenshot", "frame:9:" + file("f2.png"), module});
+    EXPECT_EQ(r.status, 74) << r.output;
+    EXPECT_NE(r.output.find("before frame 9"), std::string::npos) << r.output;
+}
+
+TEST_F(Cli, TheWavStartsAtTimeZeroAndKeepsTheGaps) {
+    PROGRAM_OR_SKIP(module, "sound", "sound.app");
+    const Result r = simulate({"--headless", "--wav", file("out.wav"), module});
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string wav = sim_support::readFile(dir_ / "out.wav");
+    ASSERT_GT(wav.size(), 44u);
+    std::vector<int16_t> left;
+    for (size_t at = 44; at + 3 < wav.size(); at += 4)
+        left.push_back(static_cast<int16_t>(static_cast<unsigned char>(wav[at]) |
+                                            static_cast<unsigned char>(wav[at + 1]) << 8));
+    // Five buffers of 800 samples counting up from n * 1000, at 8000 Hz.
+    size_t sounding = 0;
+    for (const int16_t v : left)
+        sounding += v != 0;
+    EXPECT_GE(sounding, 4000u - 5) << "every buffer is there";
+    EXPECT_GT(left.size(), 4000u + 8 * 200) << "the underrun's gap is kept as silence";
+}
+
+// The window under SDL's dummy driver, with keys typed by the preloaded
+// window_keys library at wall-clock times.
+sim_support::Outcome typeAtTheWindow(const fs::path& dir, const std::string& keys,
+                                     const Args& args) {
+    return sim_support::Process(VANDRO_SIM)
+        .args(args)
+        .workDir(dir)
+        .env("SDL_VIDEODRIVER", "dummy")
+        .env("LD_PRELOAD", WINDOW_KEYS)
+        .env("VANDRO_TEST_KEYS", keys)
+        .mergeErrors()
+        .timeout(60)
+        .run();
+}
+
+// Left Ctrl is the pad's A: stopping with Ctrl+Q must not leave an A press at
+// the end of the recording.
+TEST_F(Cli, CtrlQLeavesNoAPressInTheRecording) {
+    PROGRAM_OR_SKIP(module, "misbehave", "quit.app");
+    const sim_support::Outcome o =
+        typeAtTheWindow(dir_, "300:+Up 500:-Up 900:+Left_Ctrl 1400:+ctrl+Q",
+                        {"--mute", "--record", file("keys.txt"), module});
+    EXPECT_EQ(o.status, 72) << o.out;
+    const std::string recording = sim_support::readFile(dir_ / "keys.txt");
+    EXPECT_NE(recording.find(" UP\n"), std::string::npos) << recording;
+    EXPECT_EQ(recording.find(" A"), std::string::npos) << recording;
+}
+
+TEST_F(Cli, WindowHotkeysPauseStepAndTakeScreenshots) {
+    PROGRAM_OR_SKIP(module, "misbehave", "quit.app");
+    // Paused from 300 ms to 1300 ms of wall time, then F6 steps one frame and
+    // pauses again; F9 saves the panel while paused; F12 asks the module to
+    // quit, which this one does (with 7).
+    const sim_support::Outcome o =
+        typeAtTheWindow(dir_,
+                        "300:+F5 320:-F5 1300:+F5 1320:-F5 1500:+F6 1520:-F6 1700:+F9 1720:-F9 "
+                        "1900:+F5 1920:-F5 2100:+F12 2120:-F12",
+                        {"--mute", "--report", file("r.json"), module});
+    EXPECT_EQ(o.status, 7) << o.out;
+    EXPECT_NE(o.out.find("screenshot saved to vandro-sim-"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("quit request was sent"), std::string::npos) << o.out;
+    bool saved = false;
+    for (const auto& entry : fs::directory_iterator(dir_))
+        saved = saved || entry.path().filename().string().rfind("vandro-sim-", 0) == 0;
+    EXPECT_TRUE(saved);
+    // Real-time pacing: the second of pause is wall time without virtual time.
+    const sim_support::Report r = reportOf(dir_ / "r.json");
+    EXPECT_LT(r.integer("virtual_time_us"), 1'600'000) << o.out;
+}
+
+TEST_F(Cli, ABatchRunsEachScenarioAsIfItRanAlone) {
+    PROGRAM_OR_SKIP(display, "display", "display.app");
+    PROGRAM_OR_SKIP(basics, "basics", "basics.app");
+    PROGRAM_OR_SKIP(null, "misbehave", "null.app");
+    ASSERT_EQ(simulate({"--headless", "--frame-log", file("alone.txt"), display}).status, 0);
+    // Other modules in between put other code where display's was translated;
+    // a faulting run and a bad line leave the next runs alone.
+    std::ofstream(dir_ / "batch.txt")
+        << "# one scenario a line\n"
+        << "--frame-log " << file("first.txt") << " " << display << "\n"
+        << "--log " << file("null.log") << " " << null << "\n"
+        << "\n"
+        << "--frame-log \"" << file("again.txt") << "\" " << display << "\n"
+        << "--bogus " << display << "\n"
+        << "--log " << file("basics.log") << " " << basics << "\n";
+    const Result r = simulate({"--headless", "--batch", file("batch.txt")});
+    EXPECT_EQ(r.status, 68) << "the first status that is not 0\n" << r.output;
+    const std::string batch = file("batch.txt");
+    for (const std::string& line :
+         {batch + ":2: exit status 0", batch + ":3: exit status 68", batch + ":5: exit status 0",
+          batch + ":6: exit status 64", batch + ":7: exit status 42"})
+        EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+    EXPECT_NE(r.output.find("unknown option '--bogus'"), std::string::npos) << r.output;
+
+    const std::string alone = sim_support::readFile(dir_ / "alone.txt");
+    EXPECT_FALSE(alone.empty());
+    EXPECT_EQ(sim_support::readFile(dir_ / "first.txt"), alone);
+    EXPECT_EQ(sim_support::readFile(dir_ / "again.txt"), alone);
+    EXPECT_NE(sim_support::readFile(dir_ / "null.log").find("read of 0x00000020"),
+              std::string::npos);
+    EXPECT_NE(sim_support::readFile(dir_ / "basics.log").find("path A:\\GAME\\basics.app"),
+              std::string::npos);
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace vandro::sim;
@@ -86,28 +88,120 @@ TEST_F(CpuTest, FaultsNameTheInstructionAndTheAddress) {
         {"load from null", 0xE5910000 /* ldr r0,[r1] */, CpuFault::Kind::BadAccess, 0x40, false},
         {"store past RAM", 0xE5812000 /* str r2,[r1] */, CpuFault::Kind::BadAccess, 0x14000000,
          true},
+        {"load running off the end of RAM", 0xE1D100B0 /* ldrh r0,[r1] */,
+         CpuFault::Kind::BadAccess, 0x13FFFFFF, false},
         {"undefined", 0xE7F000F0, CpuFault::Kind::Undefined, 0, false},
     };
-    for (const Case& c : cases) {
-        GuestMemory memory;
+    // RAM reached directly at a host offset, or through the page table alone.
+    for (const bool direct : {true, false}) {
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.what) + (direct ? "" : ", page table only");
+            GuestMemory memory(direct);
+            VirtualClock clock(400'000'000);
+            Doubler calls;
+            Cpu cpu(memory, clock, calls, true);
+            calls.cpu = &cpu;
+            const uint32_t words[] = {0xE1A00000 /* nop */, c.instruction, 0xEAFFFFFE};
+            memory.write(kCode, words, sizeof words);
+            CpuContext start = CpuContext::startingAt(kCode, 0x10100000, 0, 0);
+            start.regs[1] = c.address;
+            cpu.load(start);
+            EXPECT_EQ(cpu.run(1000), Cpu::Stop::Fault) << what;
+            ASSERT_TRUE(cpu.fault()) << what;
+            EXPECT_EQ(cpu.fault()->kind, c.kind) << what;
+            EXPECT_EQ(cpu.fault()->pc, kCode + 4) << what;
+            if (c.kind == CpuFault::Kind::BadAccess) {
+                EXPECT_EQ(cpu.fault()->address, c.address) << what;
+                EXPECT_EQ(cpu.fault()->write, c.write) << what;
+            }
+            EXPECT_NE(cpu.fault()->summary(memory).find("0x10000004"), std::string::npos);
+        }
+    }
+}
+
+TEST(CpuMemory, AccessesAcrossAPageBoundaryWithinRamWork) {
+    const uint32_t edge = kCode + 0x2000 - 1; // the last byte of a page
+    const uint32_t words[] = {
+        0xE1D100B0, // ldrh r0, [r1]
+        0xE1C120B0, // strh r2, [r1]
+        0xEF000002, // svc #2
+    };
+    for (const bool direct : {true, false}) {
+        GuestMemory memory(direct);
         VirtualClock clock(400'000'000);
         Doubler calls;
         Cpu cpu(memory, clock, calls, true);
         calls.cpu = &cpu;
-        const uint32_t words[] = {0xE1A00000 /* nop */, c.instruction, 0xEAFFFFFE};
         memory.write(kCode, words, sizeof words);
+        memory.write16(edge, 0xBEEF);
         CpuContext start = CpuContext::startingAt(kCode, 0x10100000, 0, 0);
-        start.regs[1] = c.address;
+        start.regs[1] = edge;
+        start.regs[2] = 0x1234;
         cpu.load(start);
-        EXPECT_EQ(cpu.run(1000), Cpu::Stop::Fault) << c.what;
-        ASSERT_TRUE(cpu.fault()) << c.what;
-        EXPECT_EQ(cpu.fault()->kind, c.kind) << c.what;
-        EXPECT_EQ(cpu.fault()->pc, kCode + 4) << c.what;
-        if (c.kind == CpuFault::Kind::BadAccess) {
-            EXPECT_EQ(cpu.fault()->address, c.address) << c.what;
-            EXPECT_EQ(cpu.fault()->write, c.write) << c.what;
-        }
-        EXPECT_NE(cpu.fault()->summary(memory).find("0x10000004"), std::string::npos);
+        ASSERT_EQ(cpu.run(1000), Cpu::Stop::Halted) << (direct ? "direct" : "page table only");
+        EXPECT_EQ(calls.arguments.back(), 0xBEEFu) << (direct ? "direct" : "page table only");
+        EXPECT_EQ(memory.read16(edge), 0x1234u) << (direct ? "direct" : "page table only");
+    }
+}
+
+// A guard page and a watched page, set after the code that reaches them was
+// translated: direct accesses there fault on the host and take the slow path.
+TEST(CpuMemory, GuardPagesFaultAndWatchedPagesReportWrites) {
+    constexpr uint32_t kPage = kCode + 0x3000;
+    const uint32_t words[] = {
+        0xE5910000, // ldr r0, [r1]
+        0xE5812000, // str r2, [r1]
+        0xEF000002, // svc #2
+    };
+    for (const bool direct : {true, false}) {
+        const std::string mode = direct ? "direct" : "page table only";
+        GuestMemory memory(direct);
+        VirtualClock clock(400'000'000);
+        Doubler calls;
+        Cpu cpu(memory, clock, calls, true);
+        calls.cpu = &cpu;
+        memory.write(kCode, words, sizeof words);
+        const auto start = [&](uint32_t value) {
+            CpuContext context = CpuContext::startingAt(kCode, 0x10100000, 0, 0);
+            context.regs[1] = kPage;
+            context.regs[2] = value;
+            cpu.load(context);
+        };
+        start(1);
+        ASSERT_EQ(cpu.run(1000), Cpu::Stop::Halted) << mode;
+        EXPECT_TRUE(memory.takeWatchedWrites().empty()) << mode;
+
+        memory.watchPage(kPage, true);
+        start(2);
+        ASSERT_EQ(cpu.run(1000), Cpu::Stop::Halted) << mode;
+        // The write stops the CPU by the end of its block at the latest.
+        EXPECT_LE(calls.numbers.size(), 2u) << mode;
+        EXPECT_EQ(memory.read32(kPage), 2u) << mode;
+        const auto writes = memory.takeWatchedWrites();
+        ASSERT_EQ(writes.size(), 1u) << mode;
+        EXPECT_EQ(writes[0], std::make_pair(kPage, 4u)) << mode;
+        if (calls.numbers.size() == 1)
+            ASSERT_EQ(cpu.run(1000), Cpu::Stop::Halted) << mode;
+        EXPECT_EQ(calls.numbers.size(), 2u) << mode;
+        EXPECT_EQ(calls.arguments.back(), 1u) << mode << ": the watched page reads as ever";
+
+        memory.watchPage(kPage, false);
+        start(3);
+        ASSERT_EQ(cpu.run(1000), Cpu::Stop::Halted) << mode;
+        EXPECT_EQ(calls.numbers.size(), 3u) << mode;
+        EXPECT_TRUE(memory.takeWatchedWrites().empty()) << mode;
+        EXPECT_EQ(memory.read32(kPage), 3u) << mode;
+
+        memory.unmapForCpu(kPage, 0x1000);
+        memory.write32(kPage, 5); // the firmware still reaches the guard
+        start(4);
+        ASSERT_EQ(cpu.run(1000), Cpu::Stop::Fault) << mode;
+        ASSERT_TRUE(cpu.fault()) << mode;
+        EXPECT_EQ(cpu.fault()->kind, CpuFault::Kind::BadAccess) << mode;
+        EXPECT_EQ(cpu.fault()->address, kPage) << mode;
+        EXPECT_FALSE(cpu.fault()->write) << mode;
+        EXPECT_EQ(cpu.fault()->pc, kCode) << mode;
+        EXPECT_EQ(memory.read32(kPage), 5u) << mode;
     }
 }
 

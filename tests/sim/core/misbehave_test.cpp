@@ -64,5 +64,6 @@ TEST(Misbehaving, TasksLeftBehindAreCounted) {
     const auto run = simtest::runProgram(folder, "leftover.app", host);
     EXPECT_EQ(run.end.result, 3);
     EXPECT_EQ(run.stats.tasksAlive, 1u) << "the waiting task; the returned one was deleted";
+    EXPECT_EQ(run.stats.livePriorities, std::vector<unsigned>{20});
     EXPECT_NE(run.log.find("returned from its body"), std::string::npos);
 }

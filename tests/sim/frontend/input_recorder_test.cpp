@@ -84,3 +84,16 @@ TEST(InputRecorder, SavesToAFileThatLoads) {
     EXPECT_EQ(InputScript::load(dir.file("rec.keys")).at(1000).status, kB);
     EXPECT_THROW(recorder.save(dir.file("no/such/folder/rec.keys")), Error);
 }
+
+TEST(InputRecorder, ForgetsTheChangesOfAShortcutsWayIn) {
+    InputRecorder r;
+    r.record(100, {1u << 20, false});
+    r.record(200, {0, false});
+    r.record(300, {1u << 31, false}); // Left Ctrl, on its way to Ctrl+Q
+    r.record(350, {1u << 31, false});
+    r.forgetFrom(300);
+    ASSERT_EQ(r.changes().size(), 2u);
+    EXPECT_EQ(r.changes().back().time, 200u);
+    r.forgetFrom(0);
+    EXPECT_TRUE(r.changes().empty());
+}

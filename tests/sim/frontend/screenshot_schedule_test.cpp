@@ -70,3 +70,33 @@ TEST(ScreenshotSchedule, HandsOutDueRequestsInTimeOrderOnce) {
     EXPECT_TRUE(schedule.empty());
     EXPECT_EQ(schedule.nextDue(), UINT64_MAX);
 }
+
+TEST(ScreenshotSchedule, AddressesFramesByNumberApartFromTimes) {
+    ScreenshotSchedule schedule;
+    schedule.add("frame:3:c.png");
+    schedule.add("1s:timed.png");
+    schedule.add("frame:1:a.png", ShotUse::Compare);
+    schedule.add("frame:3:C:odd.png");
+    EXPECT_EQ(schedule.nextDue(), 1000000u) << "frame requests have no time";
+    EXPECT_TRUE(schedule.takeDue(UINT64_MAX).size() == 1);
+
+    auto first = schedule.takeFrame(2);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].path, "a.png");
+    EXPECT_EQ(first[0].use, ShotUse::Compare);
+    EXPECT_EQ(first[0].moment(), "frame 1");
+    auto third = schedule.takeFrame(3);
+    ASSERT_EQ(third.size(), 2u);
+    EXPECT_EQ(third[0].path, "c.png");
+    EXPECT_EQ(third[1].path, "C:odd.png");
+    EXPECT_TRUE(schedule.empty());
+}
+
+TEST(ScreenshotSchedule, RefusesBadFrameRequests) {
+    for (const char* request : {"frame:0:a.png", "frame:x:a.png", "frame:12",
+                                "frame:12:", "frame::a.png", "frame:-1:a.png"}) {
+        ScreenshotSchedule schedule;
+        EXPECT_THROW(schedule.add(request), Error) << request;
+        EXPECT_TRUE(schedule.empty()) << request;
+    }
+}

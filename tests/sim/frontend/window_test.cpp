@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -102,6 +103,70 @@ TEST_F(WindowTest, CtrlQStopsTheSimulatorWithoutPressingL) {
     EXPECT_TRUE(window.stopRequested());
 }
 
+// Left Ctrl is A on the pad: the chord lets go of it, and the window says
+// the Ctrl was held, so a recording can drop that A.
+TEST_F(WindowTest, CtrlQLetsGoOfTheAItsCtrlPressed) {
+    useDriver("dummy");
+    Window window;
+    pushKey(SDLK_LCTRL, true);
+    EXPECT_EQ(window.poll().status, 1u << 31);
+    EXPECT_TRUE(window.leftCtrlHeld());
+    pushKey(SDLK_q, true, KMOD_LCTRL);
+    EXPECT_EQ(window.poll(), InputState{});
+    EXPECT_TRUE(window.stopRequested());
+    EXPECT_TRUE(window.leftCtrlHeld());
+}
+
+TEST_F(WindowTest, HotkeysAreRequestsToTheSimulatorNotPadKeys) {
+    useDriver("dummy");
+    Window window;
+    const struct {
+        const char* name;
+        SDL_Keycode key;
+        bool WindowRequests::*request;
+    } cases[] = {
+        {"F5 pauses", SDLK_F5, &WindowRequests::pauseToggled},
+        {"Pause pauses", SDLK_PAUSE, &WindowRequests::pauseToggled},
+        {"F6 steps a frame", SDLK_F6, &WindowRequests::stepFrame},
+        {"F9 takes a screenshot", SDLK_F9, &WindowRequests::screenshot},
+    };
+    for (const auto& c : cases) {
+        pushKey(c.key, true);
+        pushKey(c.key, false);
+        EXPECT_EQ(window.poll(), InputState{}) << c.name;
+        const WindowRequests requests = window.takeRequests();
+        EXPECT_TRUE(requests.*c.request) << c.name;
+        EXPECT_FALSE(window.takeRequests().*c.request) << c.name << ": asked once";
+    }
+    pushKey(SDLK_F5, true);
+    pushKey(SDLK_F5, false);
+    pushKey(SDLK_F5, true);
+    window.poll();
+    EXPECT_FALSE(window.takeRequests().pauseToggled) << "two presses cancel out";
+
+    pushKey(SDLK_F7, true);
+    window.poll();
+    EXPECT_TRUE(window.fastForwardHeld());
+    pushKey(SDLK_F7, false);
+    window.poll();
+    EXPECT_FALSE(window.fastForwardHeld());
+    pushKey(SDLK_F7, true);
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    window.poll();
+    EXPECT_FALSE(window.fastForwardHeld()) << "let go with the focus";
+}
+
+TEST_F(WindowTest, TheScaleIsClampedToTheScreen) {
+    useDriver("dummy");
+    Window window({"test", 16});
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    EXPECT_GE(window.scale(), 1);
+    EXPECT_LE(window.scale() * Window::kPanelWidth, std::max(usable.w, Window::kPanelWidth));
+    EXPECT_LE(window.scale() * Window::kPanelHeight, std::max(usable.h, Window::kPanelHeight));
+    EXPECT_LT(window.scale(), 16) << "the dummy screen is " << usable.w << "x" << usable.h;
+}
+
 TEST_F(WindowTest, NoDisplayIsAClearError) {
     useDriver("no-such-driver");
     try {
@@ -131,6 +196,6 @@ TEST_F(WindowTest, HelpNamesEveryButton) {
     const std::string help = Window::keyMapHelp();
     for (const auto& b : allButtons())
         EXPECT_NE(help.find(std::string(b.name)), std::string::npos) << b.name;
-    EXPECT_NE(help.find("F12"), std::string::npos);
-    EXPECT_NE(help.find("Ctrl+Q"), std::string::npos);
+    for (const char* key : {"F12", "Ctrl+Q", "F5", "F6", "F7", "F9", "F11"})
+        EXPECT_NE(help.find(key), std::string::npos) << key;
 }

@@ -110,10 +110,29 @@ double seconds(const timeval& t) {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
 }
 
+// A signal to send the child once, at a time after its start.
+struct PendingSignal {
+    pid_t pid;
+    double at; // seconds; negative for none
+    int signal;
+
+    // Sends it when due; returns the milliseconds left until it is, or -1.
+    int due(Clock::time_point start) {
+        if (at < 0)
+            return -1;
+        const double left = at - std::chrono::duration<double>(Clock::now() - start).count();
+        if (left > 0)
+            return static_cast<int>(left * 1000) + 1;
+        ::kill(pid, signal);
+        at = -1;
+        return -1;
+    }
+};
+
 // Reads both pipes until the child closes them or the deadline passes; false
 // on the deadline.
 bool drain(Fd& out, Fd& err, std::string& outText, std::string& errText, double timeout,
-           Clock::time_point start) {
+           Clock::time_point start, PendingSignal& pending) {
     char buffer[65536];
     while (out.open() || err.open()) {
         pollfd fds[2];
@@ -138,6 +157,9 @@ bool drain(Fd& out, Fd& err, std::string& outText, std::string& errText, double 
                 return false;
             wait = static_cast<int>(left * 1000) + 1;
         }
+        const int signalWait = pending.due(start);
+        if (signalWait >= 0 && (wait < 0 || signalWait < wait))
+            wait = signalWait;
         const int ready = ::poll(fds, count, wait);
         if (ready < 0 && errno == EINTR)
             continue;
@@ -190,6 +212,12 @@ Process& Process::timeout(double seconds) {
     return *this;
 }
 
+Process& Process::signalAfter(double seconds, int signal) {
+    signalAt_ = seconds;
+    signal_ = signal;
+    return *this;
+}
+
 Outcome Process::run() const {
     Outcome outcome;
     Pipe out, err;
@@ -223,7 +251,8 @@ Outcome Process::run() const {
         return outcome;
     }
 
-    if (!drain(out.read, err.read, outcome.out, outcome.err, timeout_, start)) {
+    PendingSignal pending{pid, signalAt_, signal_};
+    if (!drain(out.read, err.read, outcome.out, outcome.err, timeout_, start, pending)) {
         outcome.timedOut = true;
         ::kill(pid, SIGKILL);
     }
@@ -234,6 +263,7 @@ Outcome Process::run() const {
     outcome.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     outcome.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     outcome.status = !outcome.timedOut && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return outcome;
 }
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "fake_heap.h"
 
 extern "C" {
@@ -148,6 +150,11 @@ struct OpenCase {
     Uint32 size;
 };
 
+// Failure messages name the case, not its bytes.
+void PrintTo(const OpenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SdlAudioDriverOpen : public SdlAudioDriver, public ::testing::WithParamInterface<OpenCase> {};
 
 TEST_P(SdlAudioDriverOpen, SettlesOnSigned16BitLittleEndianAndStartsTheEngine) {
@@ -193,6 +200,11 @@ struct OpenFailure {
     const char* error;
     std::vector<std::string> log;
 };
+
+// Failure messages name the case, not its bytes.
+void PrintTo(const OpenFailure& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SdlAudioDriverOpenFailure : public SdlAudioDriver,
                                   public ::testing::WithParamInterface<OpenFailure> {};

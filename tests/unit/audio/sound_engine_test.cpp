@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "fake_heap.h"
 #include "vandro_sound.h"
 
@@ -264,6 +266,11 @@ struct StartFailure {
     bool closed;
     std::vector<INT8U> ended; // tasks that ran and had to be stopped
 };
+
+// Failure messages name the case, not its bytes.
+void PrintTo(const StartFailure& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SoundEngineStartFailure : public SoundEngine,
                                 public ::testing::WithParamInterface<StartFailure> {};

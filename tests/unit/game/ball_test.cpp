@@ -50,10 +50,13 @@ class BallTest : public testing::Test {
 };
 
 struct DirectionCase {
+    const char* name;
     Uint32 ticks;
     int32_t dirX;
     int32_t dirY;
 };
+
+TROMBLE_PRINT_CASE(DirectionCase)
 
 class BallDirections : public BallTest, public testing::WithParamInterface<DirectionCase> {};
 
@@ -70,9 +73,12 @@ TEST_P(BallDirections, ComeFromTheClock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ball, BallDirections,
-                         testing::Values(DirectionCase{0, -1, 1}, DirectionCase{1, 1, 1},
-                                         DirectionCase{2, 1, -1}, DirectionCase{3, -1, -1},
-                                         DirectionCase{0xFFFFFFFFu, 1, 1}));
+                         testing::Values(DirectionCase{"Tick0GoesLeftDown", 0, -1, 1},
+                                         DirectionCase{"Tick1GoesRightDown", 1, 1, 1},
+                                         DirectionCase{"Tick2GoesRightUp", 2, 1, -1},
+                                         DirectionCase{"Tick3GoesLeftUp", 3, -1, -1},
+                                         DirectionCase{"LastTickGoesRightDown", 0xFFFFFFFFu, 1, 1}),
+                         CaseName());
 
 TEST_F(BallTest, InitCentresAWhiteBallAndResetKeepsItsLooks) {
     Ball b{};
@@ -128,11 +134,14 @@ TEST_F(BallTest, SpeedRisesOnThe601stMovingStepAndEvery601After) {
 }
 
 struct WallCase {
+    const char* name;
     int32_t y;
     int32_t dirY;
     int32_t endY;
     int32_t endDirY;
 };
+
+TROMBLE_PRINT_CASE(WallCase)
 
 class BallWalls : public BallTest, public testing::WithParamInterface<WallCase> {};
 
@@ -144,9 +153,12 @@ TEST_P(BallWalls, TurnAtTopAndBottomEdge) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ball, BallWalls,
-                         testing::Values(WallCase{3, -1, 0, 1}, WallCase{1, -1, 2, 1},
-                                         WallCase{227, 1, 230, -1}, WallCase{229, 1, 228, -1},
-                                         WallCase{100, -1, 97, -1}));
+                         testing::Values(WallCase{"ReachesTopAndTurns", 3, -1, 0, 1},
+                                         WallCase{"PastTopIsReflected", 1, -1, 2, 1},
+                                         WallCase{"ReachesBottomAndTurns", 227, 1, 230, -1},
+                                         WallCase{"PastBottomIsReflected", 229, 1, 228, -1},
+                                         WallCase{"MidFieldGoesOn", 100, -1, 97, -1}),
+                         CaseName());
 
 TEST_F(BallTest, StaysWithinTheFieldForAllTime) {
     Ball b{};
@@ -238,9 +250,12 @@ TEST_F(BallTest, RightPaddleIsNotTestedAfterALeftHit) {
 }
 
 struct WinCase {
+    const char* name;
     int32_t x;
     int32_t winner;
 };
+
+TROMBLE_PRINT_CASE(WinCase)
 
 class BallWinner : public BallTest, public testing::WithParamInterface<WinCase> {};
 
@@ -250,7 +265,12 @@ TEST_P(BallWinner, IsDecidedByTheSideTheBallLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ball, BallWinner,
-                         testing::Values(WinCase{-1, 2}, WinCase{0, 0}, WinCase{155, 0},
-                                         WinCase{310, 0}, WinCase{311, 1}, WinCase{-40, 2}));
+                         testing::Values(WinCase{"JustOutLeftPlayer2Wins", -1, 2},
+                                         WinCase{"AtLeftEdgeNoWinner", 0, 0},
+                                         WinCase{"MidFieldNoWinner", 155, 0},
+                                         WinCase{"AtRightEdgeNoWinner", 310, 0},
+                                         WinCase{"JustOutRightPlayer1Wins", 311, 1},
+                                         WinCase{"FarOutLeftPlayer2Wins", -40, 2}),
+                         CaseName());
 
 } // namespace

@@ -121,12 +121,31 @@ TEST_F(SlcdEventsTest, APressShorterThanAPumpIntervalIsNotSeen) {
     EXPECT_EQ(sdl.keys.size(), 1u) << "a held key is not reported again";
 }
 
-TEST_F(SlcdEventsTest, UnicodeCarriesTheBitNumberWhenSdlTranslates) {
+// With translation on, a press carries the character its key types, never
+// the key's bit, which stays the scancode; a release carries none.
+TEST_F(SlcdEventsTest, UnicodeIsTheCharacterOfThePressedKey) {
+    struct Case {
+        const char* button;
+        int bit;
+        Uint16 unicode;
+    };
+    const Case cases[] = {
+        {"Start (Return)", 7, 13}, {"R (Backspace)", 30, 8}, {"L (Tab)", 17, 9},
+        {"Select (Escape)", 14, 27}, {"X (Space)", 16, 32},   {"A (Left Ctrl)", 31, 0},
+        {"B (Left Alt)", 12, 0},   {"Up", 20, 0},             {"unmapped bit 0", 0, 0},
+    };
     initAndUnlock();
     SDL_TranslateUNICODE = 1;
-    pumpAfter(1, bit(A));
-    ASSERT_EQ(sdl.keys.size(), 1u);
-    EXPECT_EQ(sdl.keys[0].keysym.unicode, 31);
+    for (const Case& c : cases) {
+        pumpAfter(1, bit(c.bit));
+        pumpAfter(1, 0);
+        ASSERT_EQ(sdl.keys.size(), 2u) << c.button;
+        EXPECT_EQ(sdl.keys[0].keysym.unicode, c.unicode) << c.button;
+        EXPECT_EQ(sdl.keys[0].keysym.scancode, c.bit) << c.button;
+        EXPECT_EQ(sdl.keys[1].keysym.unicode, 0) << c.button << " released";
+        EXPECT_EQ(sdl.keys[1].keysym.scancode, c.bit) << c.button << " released";
+        sdl.keys.clear();
+    }
 }
 
 TEST_F(SlcdEventsTest, EveryPumpTurnsANegativeSystemAnswerIntoAQuit) {

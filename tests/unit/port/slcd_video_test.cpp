@@ -101,6 +101,14 @@ TEST_F(SlcdVideoTest, VideoInitReportsTheFormatAndClearsTheFramebufferWithoutFlu
     EXPECT_EQ(fw.flushes, 0);
 }
 
+// SDL answers SDL_GetVideoInfo from these before any mode is set, and takes
+// them for a width or height of 0 in SDL_SetVideoMode.
+TEST_F(SlcdVideoTest, VideoInitReportsThePanelAsTheCurrentSize) {
+    createAndInit();
+    EXPECT_EQ(device->info.current_w, 320);
+    EXPECT_EQ(device->info.current_h, 240);
+}
+
 TEST_F(SlcdVideoTest, VideoInitOutOfMemoryFailsAsSdlExpects) {
     device = SLCD_bootstrap.create(0);
     ASSERT_NE(device, nullptr);

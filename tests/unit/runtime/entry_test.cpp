@@ -100,6 +100,53 @@ TEST_F(EntryTest, RunsEverythingInOrderAndReleasesAllMemory) {
     EXPECT_TRUE(fw().held.empty()) << "every block is released before AppMain returns";
 }
 
+extern "C" {
+uint8_t __wrap_OSTaskCreate(void (*task)(void*), void* pdata, void* ptos, uint8_t prio);
+uint8_t __wrap_OSTaskDel(uint8_t prio);
+}
+
+// A task that ends itself at once, before its creator hears back.
+void shortTask(void* prio) {
+    __wrap_OSTaskDel(static_cast<uint8_t>(reinterpret_cast<uintptr_t>(prio)));
+}
+
+size_t deletionsWhenHandlerRan;
+
+void countDeletions() {
+    deletionsWhenHandlerRan = fake::firmware().tasksDeleted.size();
+}
+
+// Tasks the program started and left running are deleted after the exit
+// handlers (which may still close what the tasks serve) and before a single
+// block is released; the tasks that ended themselves, or never started, are
+// not deleted again.
+TEST_F(EntryTest, TasksLeftRunningAreStoppedBeforeTheHeapIsReleased) {
+    mainBody = [](int, char**) {
+        rt_atexit(countDeletions);
+        EXPECT_EQ(__wrap_OSTaskCreate(nullptr, nullptr, nullptr, 5), 0);
+        EXPECT_EQ(__wrap_OSTaskCreate(nullptr, nullptr, nullptr, 6), 0);
+        EXPECT_EQ(__wrap_OSTaskCreate(shortTask, reinterpret_cast<void*>(7), nullptr, 7), 0);
+        EXPECT_EQ(__wrap_OSTaskCreate(nullptr, nullptr, nullptr, 8), 0);
+        EXPECT_EQ(__wrap_OSTaskDel(8), 0);
+        fake::firmware().createResult = 40;
+        EXPECT_EQ(__wrap_OSTaskCreate(nullptr, nullptr, nullptr, 9), 40);
+        EXPECT_EQ(__wrap_OSTaskCreate(nullptr, nullptr, nullptr, 5), 40) << "5 runs already";
+        fake::firmware().createResult = 0;
+        EXPECT_NE(_malloc(64), nullptr); // the tasks' data, never freed by the program
+        return 0;
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(deletionsWhenHandlerRan, 2u) << "only the tasks' own deletions so far";
+    ASSERT_EQ(fw().tasksDeleted.size(), 4u);
+    EXPECT_EQ(fw().tasksDeleted[0].first, 7);
+    EXPECT_EQ(fw().tasksDeleted[1].first, 8);
+    for (size_t i : {2, 3}) {
+        EXPECT_EQ(fw().tasksDeleted[i].first, static_cast<int>(i + 3));
+        EXPECT_GT(fw().tasksDeleted[i].second, 0u) << "the heap still held its blocks";
+    }
+    EXPECT_TRUE(fw().held.empty());
+}
+
 TEST_F(EntryTest, PreparesCachesBeforeConvertingThePath) {
     EXPECT_EQ(run(), 0);
     ASSERT_GE(fw().calls.size(), 3u);

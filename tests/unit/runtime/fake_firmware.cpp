@@ -139,6 +139,8 @@ int32_t fsys_fread(void* buffer, uint32_t size, uint32_t count, void* handle) {
 
 int32_t fsys_fwrite(const void* buffer, uint32_t size, uint32_t count, void* handle) {
     auto* f = fake::fileOf(handle);
+    if (f->error)
+        return -1;
     if (firmware().failWrites || f->mode == "rb")
         return 0;
     auto& bytes = firmware().files[f->path];
@@ -203,6 +205,28 @@ int fsys_stat(const char* path, void* record) {
     return 0;
 }
 
+uint8_t __real_OSTaskCreate(void (*task)(void*), void* pdata, void* ptos, uint8_t prio) {
+    (void)ptos;
+    firmware().tasksCreated.push_back(prio);
+    if (firmware().createResult != 0)
+        return firmware().createResult;
+    // A task of a higher priority than its creator runs at once.
+    if (task != nullptr)
+        task(pdata);
+    return 0;
+}
+
+uint8_t __real_OSTaskDel(uint8_t prio) {
+    auto& fw = firmware();
+    fw.tasksDeleted.emplace_back(prio, fw.held.size());
+    return 0;
+}
+
+int serial_putc(int c) {
+    firmware().serial.push_back(static_cast<char>(c));
+    return c & 0xFF;
+}
+
 int fsys_mkdir(const char* path) {
     firmware().mkdirs.emplace_back(path);
     return firmware().nameResult;
@@ -210,6 +234,8 @@ int fsys_mkdir(const char* path) {
 
 int fsys_remove(const char* path) {
     firmware().removes.emplace_back(path);
+    if (firmware().nameResult == 0)
+        firmware().files.erase(path);
     return firmware().nameResult;
 }
 

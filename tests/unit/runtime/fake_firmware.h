@@ -22,7 +22,7 @@ struct OpenFile {
     std::string path;
     std::string mode;
     size_t position = 0;
-    bool error = false;
+    bool error = false; // every transfer fails, as after a firmware error
     bool closed = false;
 };
 
@@ -50,6 +50,12 @@ struct Firmware {
     int nameResult = 0; // fsys_mkdir, fsys_remove, fsys_rename
     int closeResult = 0;
     int flushResult = 0;
+    // tasks
+    std::vector<int> tasksCreated; // priorities asked for, in order; a task given runs at once
+    std::vector<std::pair<int, size_t>> tasksDeleted; // priority, blocks the heap held then
+    uint8_t createResult = 0;
+    // debug console
+    std::string serial; // every byte given to serial_putc
 
     size_t mallocsOf(size_t size) const;
     std::vector<void*> freedBlocks() const;

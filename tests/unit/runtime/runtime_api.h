@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <sys/types.h>
 
 #define fopen rt_fopen
 #define fmemopen rt_fmemopen
@@ -34,6 +35,10 @@
 #define vfprintf rt_vfprintf
 #define printf rt_printf_unused
 #define vprintf rt_vprintf
+#define fscanf rt_fscanf
+#define vfscanf rt_vfscanf
+#define scanf rt_scanf
+#define vscanf rt_vscanf
 #define remove rt_remove
 #define rename rt_rename
 #define fdopen rt_fdopen
@@ -44,6 +49,7 @@
 #define mkdir rt_mkdir
 // The host's <sys/stat.h> makes st_mtime a macro; the runtime's record has the field itself.
 #undef st_mtime
+#include "runtime/debug.h"
 #include "runtime/entry.h"
 #include "runtime/fcntl_api.h"
 #include "runtime/file.h"
@@ -79,6 +85,10 @@
 #undef vfprintf
 #undef printf
 #undef vprintf
+#undef fscanf
+#undef vfscanf
+#undef scanf
+#undef vscanf
 #undef remove
 #undef rename
 #undef fdopen
@@ -95,6 +105,14 @@ clock_t rt_clock(void);
 time_t rt_time(time_t* timer);
 struct tm* rt_localtime(const time_t* timer);
 time_t rt_mktime(struct tm* tm);
+ssize_t rt_read(int fd, void* buf, size_t count);
+ssize_t rt_write(int fd, const void* buf, size_t count);
+int rt_close(int fd);
+off_t rt_lseek(int fd, off_t offset, int whence);
+int rt_fsync(int fd);
+int rt_isatty(int fd);
+int rt_access(const char* path, int mode);
+int rt_unlink(const char* path);
 }
 
 using RtFile = _file_t;

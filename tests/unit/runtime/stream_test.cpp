@@ -95,14 +95,34 @@ TEST_F(StreamTest, SeekOnFiles) {
     rt_fclose(f);
 }
 
-TEST_F(StreamTest, FirmwareErrorsShowThroughFerror) {
-    addFile("A:\\GAME\\f", "abc");
-    RtFile* f = rt_fopen("f", "rb");
+// The firmware answers a failed transfer with a negative count; the caller
+// must get a count it can add to a pointer, and the error indicator.
+TEST_F(StreamTest, FirmwareErrorsGiveNoElementsAndTheErrorIndicator) {
+    struct Case {
+        const char* name;
+        const char* mode;
+        bool reading;
+    };
+    for (const Case& c : {Case{"fread", "rb", true}, Case{"fwrite", "rb+", false}}) {
+        addFile("A:\\GAME\\f", "abc");
+        RtFile* f = rt_fopen("f", c.mode);
+        ASSERT_NE(f, nullptr) << c.name;
+        static_cast<fake::OpenFile*>(f->data)->error = true;
+        char buffer[4] = "xyz";
+        size_t count = c.reading ? rt_fread(buffer, 1, 3, f) : rt_fwrite(buffer, 1, 3, f);
+        EXPECT_EQ(count, 0u) << c.name;
+        EXPECT_NE(rt_ferror(f), 0) << c.name;
+        EXPECT_NE(rt_feof(f), 0) << c.name;
+        static_cast<fake::OpenFile*>(f->data)->error = false;
+        rt_clearerr(f);
+        EXPECT_EQ(rt_ferror(f), 0) << c.name << ": clearerr clears the indicator";
+        rt_fclose(f);
+    }
+    RtFile* f = rt_fopen("f", "rb+");
     static_cast<fake::OpenFile*>(f->data)->error = true;
-    char buffer[4];
-    EXPECT_LT(moved(rt_fread(buffer, 1, 3, f)), 0);
-    EXPECT_NE(rt_ferror(f), 0);
-    EXPECT_NE(rt_feof(f), 0);
+    EXPECT_EQ(rt_fputc('x', f), -1);
+    static_cast<fake::OpenFile*>(f->data)->error = false;
+    EXPECT_NE(rt_ferror(f), 0) << "fputc's failure is the stream's own";
     rt_fclose(f);
 }
 
@@ -214,8 +234,12 @@ TEST_F(StreamTest, MemoryStreamReadsWholeElements) {
     EXPECT_EQ(out[3], 13);
     EXPECT_NE(rt_feof(m), 0);
     EXPECT_EQ(rt_ftell(m), 14) << "only whole elements move";
-    EXPECT_EQ(moved(rt_fwrite(out, 1, 1, m)), -1) << "a mode without w allows no writing";
+    EXPECT_EQ(rt_ferror(m), 0);
+    EXPECT_EQ(moved(rt_fwrite(out, 1, 1, m)), 0) << "a mode without w allows no writing";
+    EXPECT_NE(rt_ferror(m), 0);
+    rt_clearerr(m);
     EXPECT_EQ(rt_fputc('x', m), -1);
+    EXPECT_NE(rt_ferror(m), 0);
     EXPECT_EQ(moved(rt_fread(out, 0, 3, m)), 0);
     rt_fclose(m);
 }

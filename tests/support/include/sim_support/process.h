@@ -11,6 +11,7 @@ namespace sim_support {
 
 struct Outcome {
     int status = -1;       // the exit status; -1 when the program did not exit by itself
+    int signal = 0;        // the signal that ended it, when one did
     bool timedOut = false; // stopped at the time-out
     std::string out;       // standard output; with mergeErrors(), standard error too
     std::string err;
@@ -33,6 +34,8 @@ class Process {
     Process& mergeErrors();
     // After this many seconds the child is killed; zero waits for ever.
     Process& timeout(double seconds);
+    // Sends `signal` to the child once, this many seconds after its start.
+    Process& signalAfter(double seconds, int signal);
 
     Outcome run() const;
 
@@ -43,6 +46,8 @@ class Process {
     std::map<std::string, std::string> env_;
     bool mergeErrors_ = false;
     double timeout_ = 0;
+    double signalAt_ = -1;
+    int signal_ = 0;
 };
 
 } // namespace sim_support

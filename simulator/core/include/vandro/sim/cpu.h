@@ -65,6 +65,8 @@ class Cpu {
     // preciseFaults: check for a fault after every memory access, so a fault
     // reports the very instruction; costs speed on memory-heavy code.
     Cpu(GuestMemory& memory, VirtualClock& clock, SupervisorCalls& calls, bool preciseFaults);
+    // A CPU to attach() before it runs.
+    Cpu(GuestMemory& memory, bool preciseFaults);
     ~Cpu();
     Cpu(const Cpu&) = delete;
     Cpu& operator=(const Cpu&) = delete;
@@ -79,6 +81,9 @@ class Cpu {
     // Forgets the fault that stopped the CPU, so that it can run again: a
     // debugger's breakpoint is not the end of the run.
     void clearFault() { fault_.reset(); }
+    // Serves another machine from now on: its clock, its calls, no fault;
+    // the translated code is kept.
+    void attach(VirtualClock& clock, SupervisorCalls& calls);
 
     uint32_t reg(unsigned n) const;
     void setReg(unsigned n, uint32_t value);
@@ -87,7 +92,10 @@ class Cpu {
     void load(const CpuContext& context);
 
     void invalidate(uint32_t address, uint32_t size);
-    void clearCache();
+    // Drops the translations of every code word that no longer reads as when
+    // it was translated: what clearing the whole cache would change, at a
+    // fraction of the cost, since the code that stayed the same is kept.
+    void dropChangedCode();
 
     const std::optional<CpuFault>& fault() const { return fault_; }
 

@@ -19,6 +19,9 @@ class HostIo {
     virtual ~HostIo() = default;
 
     virtual KeyState keys(uint64_t micros) = 0;
+    // Whether the pictures below are wanted now: when not, the panel does not
+    // copy the frames and passes null for them.
+    virtual bool wantsPictures() const { return true; }
     // Every flush, with the frame as the module handed it over (numbered from 1).
     virtual void frameFlushed(const uint32_t* pixels, uint64_t number, uint64_t micros) {
         (void)pixels, (void)number, (void)micros;

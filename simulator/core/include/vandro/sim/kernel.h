@@ -64,6 +64,7 @@ class Kernel {
     Task* highestReady();
     void setCurrent(const Task& task) { currentPriority_ = task.priority; }
     unsigned tasksAlive() const;
+    std::vector<unsigned> livePriorities() const; // highest first
 
     // Time.
     uint32_t ticks() const { return ticks_; }

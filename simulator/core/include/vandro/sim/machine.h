@@ -3,6 +3,7 @@
 #include "vandro/sim/cpu.h"
 #include "vandro/sim/debug_hook.h"
 #include "vandro/sim/drive.h"
+#include "vandro/sim/execution_core.h"
 #include "vandro/sim/file_table.h"
 #include "vandro/sim/firmware_heap.h"
 #include "vandro/sim/guest_memory.h"
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,7 @@ struct RunStats {
     uint64_t heapBlocksHeld = 0;
     uint64_t heapBytesHeld = 0;
     uint64_t tasksAlive = 0;
+    std::vector<unsigned> livePriorities; // of the tasks alive at the end
     // Instructions each task priority executed, for the tasks that ran: how
     // a module's work divides between its tasks.
     std::map<unsigned, uint64_t> instructionsByPriority;
@@ -49,6 +52,11 @@ class Machine : private SupervisorCalls {
     // takes the module's debug output (serial and print services).
     Machine(const Settings& settings, HostIo& host, std::ostream& log,
             const std::filesystem::path& folder);
+    // A machine on a core that outlives it, to run after others on it: the
+    // core's RAM is cleared, its translations kept where the code is the same.
+    // The core's directMemory and preciseFaults win over the settings'.
+    Machine(const Settings& settings, HostIo& host, std::ostream& log,
+            const std::filesystem::path& folder, ExecutionCore& core);
     ~Machine() override;
 
     // Throws LoadError.
@@ -70,6 +78,11 @@ class Machine : private SupervisorCalls {
     void setDebugHook(DebugHook* hook) { hook_ = hook; }
 
   private:
+    Machine(const Settings& settings, HostIo& host, std::ostream& log,
+            const std::filesystem::path& folder, std::unique_ptr<ExecutionCore> own);
+    Machine(const Settings& settings, HostIo& host, std::ostream& log,
+            const std::filesystem::path& folder, std::unique_ptr<ExecutionCore> own,
+            ExecutionCore* shared);
     void supervisorCall(uint32_t number) override;
     void installFirmware();
     void writeModulePath(const std::string& path);
@@ -86,9 +99,11 @@ class Machine : private SupervisorCalls {
     HostIo& host_;
     std::ostream& log_;
     VirtualClock clock_;
-    GuestMemory memory_;
+    std::unique_ptr<ExecutionCore> ownCore_;
+    ExecutionCore& core_;
+    GuestMemory& memory_;
     RunControl control_;
-    Cpu cpu_;
+    Cpu& cpu_;
     Kernel kernel_;
     FirmwareHeap heap_;
     Panel panel_;

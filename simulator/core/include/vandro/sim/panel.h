@@ -50,6 +50,7 @@ class Panel {
     void refresh();
 
     uint64_t framesFlushed() const { return flushed_; }
+    // The last picture shown while the host wanted pictures.
     const Picture& picture() const { return shown_; }
 
   private:
@@ -67,6 +68,7 @@ class Panel {
     std::vector<Waiter> waiters_;
     Picture pending_;
     Picture shown_;
+    bool pendingCopied_ = false;
     uint64_t flushed_ = 0;
 };
 

@@ -19,6 +19,7 @@ struct Settings {
     unsigned waveQueue = 2; // buffers the wave-out device holds, the playing one included
     std::optional<uint64_t> untilMicros; // stop the run at this virtual time
     bool preciseFaults = true;           // a fault names its very instruction (slower)
+    bool directMemory = true; // the CPU reaches RAM at a fixed host offset where it can
 };
 
 } // namespace vandro::sim

@@ -68,6 +68,10 @@ class InputRecorder {
 
     const std::vector<InputScript::Change>& changes() const { return changes_; }
 
+    // Drops the changes from this time on: keys that were only the way to a
+    // shortcut of the simulator's (Left Ctrl, the pad's A, for Ctrl+Q).
+    void forgetFrom(uint64_t microseconds);
+
   private:
     InputState last() const;
 

@@ -31,6 +31,9 @@ class RealtimePacer {
 
     // Call as virtual time advances; the first call sets the origin.
     void pace(uint64_t virtualMicroseconds);
+    // The next call sets a new origin: after a pause or a fast-forward,
+    // virtual time neither rushes to catch up nor waits for the wall clock.
+    void restart() { started_ = false; }
 
   private:
     WallClock& clock_;

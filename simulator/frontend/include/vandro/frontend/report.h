@@ -14,8 +14,8 @@ namespace vandro::frontend {
 // result (null when the module did not return), exit_reason,
 // virtual_time_us, instructions, instructions_per_second, frames_flushed,
 // audio_buffers_played, audio_underruns, heap_blocks_held, heap_bytes_held,
-// tasks_alive and real_time_s, then instructions_priority_N for each task
-// priority N that executed instructions.
+// tasks_alive, error (only when the run had one) and real_time_s, then
+// instructions_priority_N for each task priority N that executed instructions.
 struct RunReport {
     std::optional<int> result; // AppMain's result
     std::string exitReason;    // "returned", "quit by user", "time limit"...
@@ -27,6 +27,7 @@ struct RunReport {
     uint64_t heapBlocksHeld = 0; // firmware heap, at exit
     uint64_t heapBytesHeld = 0;
     uint64_t tasksAlive = 0; // at exit
+    std::string error;       // what the module did wrong though it returned; empty if nothing
     double realSeconds = 0;  // wall time of the run
     std::map<unsigned, uint64_t> instructionsByPriority;
     // The debug layer's fields (stop_*, task_N_*, leak_*), written last.

@@ -1,0 +1,116 @@
+#include "game_speed.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace game_bench {
+
+using game_e2e::SimBatch;
+using game_e2e::SimResult;
+using game_e2e::SimRun;
+
+namespace {
+
+constexpr double kShort = 10, kLong = 70, kWhole = 60; // virtual seconds
+constexpr int kBatchRuns = 5;
+constexpr double kBatchRunSeconds = 2;
+
+double virtualSeconds(const SimResult& r) {
+    return r.report.number("virtual_time_us").value_or(0) / 1e6;
+}
+
+double instructions(const SimResult& r) {
+    return r.report.number("instructions").value_or(0);
+}
+
+} // namespace
+
+Spread Spread::of(std::vector<double> values) {
+    Spread s;
+    if (values.empty())
+        return s;
+    std::sort(values.begin(), values.end());
+    s.low = values.front();
+    s.high = values.back();
+    const size_t n = values.size();
+    s.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return s;
+}
+
+GameSpeed::GameSpeed(std::filesystem::path simulator, std::filesystem::path module,
+                     std::filesystem::path workDir, game_e2e::InputPlan plan)
+    : simulator_(std::move(simulator)), module_(std::move(module)), workDir_(std::move(workDir)),
+      plan_(std::move(plan)) {}
+
+SimResult GameSpeed::run(double until, const std::vector<std::string>& options) const {
+    SimRun sim(simulator_, workDir_ / "speed");
+    sim.input(plan_).until(until);
+    for (const std::string& option : options)
+        sim.option(option);
+    SimResult r = sim.run(module_);
+    if (r.report.empty() || r.cpuSeconds <= 0)
+        throw std::runtime_error("a run of " + std::to_string(until) + " s left no report:\n" +
+                                 r.log);
+    return r;
+}
+
+SpeedFigures GameSpeed::measure(int repeat) const {
+    SpeedFigures f;
+    std::vector<double> whole, steady, overhead, imprecise, pageTable, frameLog;
+    try {
+        for (int round = 0; round < repeat; ++round) {
+            const SimResult shortRun = run(kShort);
+            const SimResult longRun = run(kLong);
+            const SimResult wholeRun = run(kWhole);
+            f.virtualSeconds = virtualSeconds(wholeRun);
+            f.instructions = instructions(wholeRun);
+            whole.push_back(f.virtualSeconds / wholeRun.cpuSeconds);
+            const double steadyCpu = longRun.cpuSeconds - shortRun.cpuSeconds;
+            const double steadyVirtual = virtualSeconds(longRun) - virtualSeconds(shortRun);
+            if (steadyCpu > 0)
+                steady.push_back(steadyVirtual / steadyCpu);
+
+            // A batch of one run and one of several alike: what a further run
+            // costs beyond its guest work (its instructions at the steady
+            // state's cost of one).
+            const double steadyInstructions = instructions(longRun) - instructions(shortRun);
+            double batchInstructions = 0;
+            auto batch = [&](int runs) {
+                SimBatch b(simulator_, workDir_ / ("batch" + std::to_string(runs)));
+                for (int i = 0; i < runs; ++i) {
+                    SimRun sim(simulator_, workDir_ / ("batch" + std::to_string(runs)) /
+                                               std::to_string(i));
+                    b.add(sim.input(plan_).until(kBatchRunSeconds), module_);
+                }
+                const std::vector<SimResult> results = b.run();
+                for (const SimResult& r : results)
+                    if (r.status < 0 || r.report.empty())
+                        throw std::runtime_error("a batch run failed:\n" + r.log);
+                batchInstructions = instructions(results.back());
+                return results.front().cpuSeconds;
+            };
+            const double one = batch(1), several = batch(kBatchRuns);
+            if (steadyCpu > 0 && steadyInstructions > 0) {
+                const double guestWork = batchInstructions * steadyCpu / steadyInstructions;
+                overhead.push_back((several - one) / (kBatchRuns - 1) - guestWork);
+            }
+
+            const double base = run(kShort).cpuSeconds;
+            imprecise.push_back(run(kShort, {"--imprecise-faults"}).cpuSeconds / base);
+            pageTable.push_back(run(kShort, {"--page-table-only"}).cpuSeconds / base);
+            frameLog.push_back(
+                run(kShort, {"--frame-log", (workDir_ / "frames.log").string()}).cpuSeconds / base);
+        }
+    } catch (const std::exception& e) {
+        f.problem = e.what();
+    }
+    f.wholeProcessFactor = Spread::of(whole);
+    f.steadyFactor = Spread::of(steady);
+    f.batchOverhead = Spread::of(overhead);
+    f.imprecisePerPrecise = Spread::of(imprecise);
+    f.pageTablePerDirect = Spread::of(pageTable);
+    f.frameLogPerNone = Spread::of(frameLog);
+    return f;
+}
+
+} // namespace game_bench

@@ -1,0 +1,54 @@
+// The game module's speed in vandro-sim, from the host CPU time (user +
+// system) of the simulator's process: real-time factor of the whole process
+// and in steady state, the cost of each further run of a batch beyond its
+// guest work, and what the simulator's options for precise faults and direct
+// memory access cost.
+#pragma once
+
+#include "sim_run.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace game_bench {
+
+// Median, lowest and highest of repeated measurements.
+struct Spread {
+    double median = 0, low = 0, high = 0;
+    static Spread of(std::vector<double> values);
+};
+
+struct SpeedFigures {
+    double virtualSeconds = 0;       // of the whole-process run
+    double instructions = 0;         // of the whole-process run
+    Spread wholeProcessFactor;       // virtual s / CPU s of the whole process
+    Spread steadyFactor;             // (virtual s, CPU s) of the long run minus the short one
+    Spread batchOverhead;            // CPU s of each further batch run beyond its guest work
+    Spread imprecisePerPrecise;      // CPU s ratio, whole process
+    Spread pageTablePerDirect;       // CPU s ratio, whole process
+    Spread frameLogPerNone;          // CPU s ratio, whole process
+    std::string problem;             // a run that failed, when one did
+
+    double instructionsPerVirtualSecond() const {
+        return virtualSeconds > 0 ? instructions / virtualSeconds : 0;
+    }
+};
+
+class GameSpeed {
+  public:
+    GameSpeed(std::filesystem::path simulator, std::filesystem::path module,
+              std::filesystem::path workDir, game_e2e::InputPlan plan);
+    // Each figure from `repeat` rounds, its runs taken in turn within a round.
+    SpeedFigures measure(int repeat) const;
+
+  private:
+    game_e2e::SimResult run(double until, const std::vector<std::string>& options = {}) const;
+
+    std::filesystem::path simulator_;
+    std::filesystem::path module_;
+    std::filesystem::path workDir_;
+    game_e2e::InputPlan plan_;
+};
+
+} // namespace game_bench

@@ -1,0 +1,83 @@
+# Linking console module images: one function for the project's own modules
+# and for every project built with the installed SDK.
+#
+#   vandro_add_module(NAME <name> SOURCES <files...> [LIBRARIES <targets...>]
+#                     [CONSOLE_STDIO] [BARE] [OUTPUT_DIR <dir>])
+#
+# links <name>.app: the import slots and tables, the given sources and
+# libraries, and (unless BARE) the runtime, the C library and libgcc with the
+# runtime's headers; keeps the link with its debug information as
+# <name>.app.debug (the debug twin vandro-sim and gdb read; the console never
+# sees it); then strips the image, finishes its ELF header with modpost and
+# checks it with modinspect. CONSOLE_STDIO sends the module's
+# standard streams and COM0 to the firmware's debug console. A BARE module
+# brings its own AppMain and DLLMain.
+#
+# The file that includes this one describes where the pieces are, in cache
+# variables so that the function works from any directory of the project:
+#   VANDRO_MODULE_LINK_SCRIPT   the module's link script
+#   VANDRO_MODULE_SYMBOLS       the import slots and tables (an object file)
+#   VANDRO_MODULE_RUNTIME       the target bringing the runtime's headers and
+#                               its link group (Vandro::runtime)
+#   VANDRO_MODULE_CONSOLE_STDIO the target of CONSOLE_STDIO (may not exist)
+#   VANDRO_MODULE_WRAPS         the symbols the runtime takes over (--wrap)
+#   VANDRO_MODPOST, VANDRO_MODINSPECT   the image tools
+#   VANDRO_MODULE_DEPENDS       targets to build first (may be empty)
+
+include_guard(GLOBAL)
+
+function(vandro_add_module)
+    cmake_parse_arguments(PARSE_ARGV 0 arg "BARE;CONSOLE_STDIO" "NAME;OUTPUT_DIR"
+                          "SOURCES;LIBRARIES")
+    if(NOT arg_NAME OR NOT arg_SOURCES)
+        message(FATAL_ERROR "vandro_add_module: NAME and SOURCES are required")
+    endif()
+    foreach(var VANDRO_MODULE_LINK_SCRIPT VANDRO_MODULE_SYMBOLS VANDRO_MODPOST VANDRO_MODINSPECT)
+        if(NOT ${var})
+            message(FATAL_ERROR "vandro_add_module: ${var} is not set; "
+                    "use find_package(VandroSDK) or include the project's cmake/module.cmake")
+        endif()
+    endforeach()
+    set(target ${arg_NAME})
+    add_executable(${target} ${arg_SOURCES} ${VANDRO_MODULE_SYMBOLS})
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME "${arg_NAME}" SUFFIX ".app"
+                          LINK_DEPENDS "${VANDRO_MODULE_LINK_SCRIPT}")
+    if(arg_OUTPUT_DIR)
+        set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${arg_OUTPUT_DIR}")
+    endif()
+    target_link_options(${target} PRIVATE -T "${VANDRO_MODULE_LINK_SCRIPT}"
+                        "-Wl,-Map=$<TARGET_FILE:${target}>.map")
+    if(arg_BARE)
+        target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} gcc)
+    else()
+        foreach(name ${VANDRO_MODULE_WRAPS})
+            target_link_options(${target} PRIVATE "-Wl,--wrap=${name}")
+        endforeach()
+        if(arg_CONSOLE_STDIO)
+            if(TARGET ${VANDRO_MODULE_CONSOLE_STDIO})
+                target_link_libraries(${target} PRIVATE ${VANDRO_MODULE_CONSOLE_STDIO})
+            else()
+                message(WARNING "vandro_add_module(${arg_NAME}): CONSOLE_STDIO is not "
+                        "available in this build; the standard streams stay silent")
+            endif()
+        endif()
+        # The runtime's link group comes last: every library that calls into
+        # the runtime or the C library carries it too, so it follows them all.
+        target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} ${VANDRO_MODULE_RUNTIME})
+    endif()
+    if(VANDRO_MODULE_DEPENDS)
+        add_dependencies(${target} ${VANDRO_MODULE_DEPENDS})
+    endif()
+
+    # The debug twin, NAME.app.debug, is copied from the linked image before
+    # the strip below. A module that breaks a format rule is deleted, so the
+    # next build tries again.
+    set(image $<TARGET_FILE:${target}>)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy ${image} ${image}.debug
+        COMMAND ${CMAKE_OBJCOPY} --strip-debug ${image}
+        COMMAND ${VANDRO_MODPOST} ${image}
+        COMMAND sh -c "\"$0\" --quiet \"$1\" || { rm -f \"$1\"; exit 1; }"
+                ${VANDRO_MODINSPECT} ${image}
+        VERBATIM)
+endfunction()
