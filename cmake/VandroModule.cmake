@@ -6,8 +6,10 @@
 #
 # links <name>.app: the import slots and tables, the given sources and
 # libraries, and (unless BARE) the runtime, the C library and libgcc with the
-# runtime's headers; then strips the image, finishes its ELF header with
-# modpost and checks it with modinspect. CONSOLE_STDIO sends the module's
+# runtime's headers; keeps the link with its debug information as
+# <name>.app.debug (the debug twin vandro-sim and gdb read; the console never
+# sees it); then strips the image, finishes its ELF header with modpost and
+# checks it with modinspect. CONSOLE_STDIO sends the module's
 # standard streams and COM0 to the firmware's debug console. A BARE module
 # brings its own AppMain and DLLMain.
 #
@@ -67,12 +69,12 @@ function(vandro_add_module)
         add_dependencies(${target} ${VANDRO_MODULE_DEPENDS})
     endif()
 
-    # (The debug twin, NAME.app.debug, is copied from the linked image here,
-    # before the strip below.)
-
-    # A module that breaks a format rule is deleted, so the next build tries again.
+    # The debug twin, NAME.app.debug, is copied from the linked image before
+    # the strip below. A module that breaks a format rule is deleted, so the
+    # next build tries again.
     set(image $<TARGET_FILE:${target}>)
     add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy ${image} ${image}.debug
         COMMAND ${CMAKE_OBJCOPY} --strip-debug ${image}
         COMMAND ${VANDRO_MODPOST} ${image}
         COMMAND sh -c "\"$0\" --quiet \"$1\" || { rm -f \"$1\"; exit 1; }"

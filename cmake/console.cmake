@@ -5,3 +5,8 @@ if(NOT CMAKE_BUILD_TYPE)
 endif()
 
 include(module)
+
+# Every object carries debug information. It never reaches the shipped image:
+# the module function keeps it in the module's debug twin, NAME.app.debug,
+# and strips the image (compiling with -g does not change the code).
+add_compile_options(-g)

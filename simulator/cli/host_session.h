@@ -52,6 +52,11 @@ class HostSession : public sim::HostIo {
     // Takes the screenshots still due, saves the recording, closes the files.
     void finish(uint64_t endMicros);
     const std::optional<std::string>& failure() const { return failure_; }
+    // In the window, why the run ended; nothing headless.
+    void showReport(const std::string& title, const std::string& text) {
+        if (window_)
+            window_->showReport(title, text);
+    }
     // --expect-screenshot requests whose picture differed (or never came).
     unsigned mismatches() const { return mismatches_; }
     // Safe in a signal handler: the run stops at its next tick. `signal` is

@@ -3,6 +3,7 @@
 #include "host_session.h"
 #include "options.h"
 
+#include "vandro/debug/session.h"
 #include "vandro/frontend/error.h"
 #include "vandro/frontend/file_bytes.h"
 #include "vandro/frontend/picture_compare.h"
@@ -180,6 +181,16 @@ int run(const cli::Options& options, sim::ExecutionCore& core) {
         return fail(ExitStatus::kBadImage, e.what());
     }
 
+    // Symbols, explanations of the end, leak records, and what the debug
+    // options ask for (trace, profile, watchdog, gdb).
+    std::unique_ptr<debug::Session> debugSession;
+    try {
+        debugSession = std::make_unique<debug::Session>(options.debug, machine, path.string(),
+                                                        std::cerr);
+    } catch (const std::runtime_error& e) {
+        return fail(ExitStatus::kHostFailure, e.what());
+    }
+    machine.setDebugHook(debugSession.get());
     const auto start = std::chrono::steady_clock::now();
     const sim::RunEnd end = machine.run();
     const double seconds =
@@ -192,8 +203,16 @@ int run(const cli::Options& options, sim::ExecutionCore& core) {
         status = *options.resultStatus;
         std::cerr << "vandro-sim: the module returned " << end.result << "\n";
     }
+    debug::ReportFields debugFields;
+    std::string explained;
+    try {
+        explained = debugSession->finish(end, debugFields);
+    } catch (const std::runtime_error& e) {
+        status = fail(ExitStatus::kHostFailure, e.what());
+    }
     const int stopSignal = cli::HostSession::stopSignal();
     frontend::RunReport summary = report(end, stats, seconds);
+    summary.debugFields.assign(debugFields.begin(), debugFields.end());
     if (end.outcome == sim::Outcome::Stopped && stopSignal != 0)
         summary.exitReason = "stopped by signal";
     if (session->failure()) {
@@ -206,6 +225,10 @@ int run(const cli::Options& options, sim::ExecutionCore& core) {
     } else if (const std::string error = tasksLeftError(end, stats); !error.empty()) {
         std::cerr << "vandro-sim: error: " << error << "\n";
     }
+    std::cerr << explained;
+    if (end.outcome != sim::Outcome::Returned && end.outcome != sim::Outcome::Stopped)
+        session->showReport("vandro-sim: " + std::string(sim::outcomeName(end.outcome)),
+                            end.message + "\n\n" + explained);
     const bool ranAsAsked =
         end.outcome == sim::Outcome::Returned || end.outcome == sim::Outcome::TimeLimit;
     if (session->mismatches() != 0 && ranAsAsked && !session->failure())

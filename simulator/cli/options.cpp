@@ -8,6 +8,7 @@
 #include "vandro/frontend/time_text.h"
 #include "vandro/frontend/window.h"
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <map>
@@ -146,8 +147,44 @@ const std::map<std::string, Option>& table() {
           [](Options& o, const std::string& v) {
               o.settings.waveQueue = static_cast<unsigned>(number("--wave-queue", v, 1, 64));
           }}},
+        // Debugging. --trace takes its FILE from "--trace=FILE", or from the
+        // next argument when that is neither an option nor a module (.app).
         {"--trace",
-         {false, [](Options& o, const std::string&) { o.settings.traceServices = true; }}},
+         {false,
+          [](Options& o, const std::string& v) {
+              o.debug.trace = true;
+              o.debug.tracePath = v;
+          }}},
+        {"--trace-filter",
+         {true,
+          [](Options& o, const std::string& v) {
+              size_t start = 0;
+              while (start <= v.size()) {
+                  const size_t comma = std::min(v.find(',', start), v.size());
+                  if (comma > start)
+                      o.debug.traceOnly.insert(v.substr(start, comma - start));
+                  start = comma + 1;
+              }
+          }}},
+        {"--symbols", {true, [](Options& o, const std::string& v) { o.debug.symbols = v; }}},
+        {"--profile", {true, [](Options& o, const std::string& v) { o.debug.profilePath = v; }}},
+        {"--profile-period",
+         {true,
+          [](Options& o, const std::string& v) {
+              o.debug.profilePeriod = number("--profile-period", v, 100, 100'000'000);
+          }}},
+        {"--watchdog",
+         {true,
+          [](Options& o, const std::string& v) {
+              o.debug.watchdogMicros = time("--watchdog", v);
+              if (*o.debug.watchdogMicros == 0)
+                  throw UsageError("--watchdog wants a duration above zero");
+          }}},
+        {"--gdb",
+         {true,
+          [](Options& o, const std::string& v) {
+              o.debug.gdbPort = static_cast<uint16_t>(number("--gdb", v, 1, 65535));
+          }}},
         {"--imprecise-faults",
          {false, [](Options& o, const std::string&) { o.settings.preciseFaults = false; }}},
         {"--batch", {true, [](Options& o, const std::string& v) { o.batchFile = v; }}},
@@ -184,6 +221,13 @@ Options parseOptions(const std::vector<std::string>& args) {
                 value = args[++i];
             else
                 throw UsageError(name + " wants a value");
+        } else if (name == "--trace") {
+            if (equals != std::string::npos)
+                value = arg.substr(equals + 1);
+            else if (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-' &&
+                     !(args[i + 1].size() > 4 &&
+                       args[i + 1].compare(args[i + 1].size() - 4, 4, ".app") == 0))
+                value = args[++i];
         } else if (equals != std::string::npos) {
             throw UsageError(name + " takes no value");
         }
@@ -288,10 +332,26 @@ Many runs:
                         standard error
 
 Debugging:
-  --trace               log every firmware call to standard error: virtual
-                        time, service, r0-r3, result, caller; service #4096
-                        is AppMain returning (the trace's last line when the
-                        module ends), #4097 a task body returning
+  A fault, abort, bad free, unprovided service, deadlock or time limit is
+  explained: the kind, the address, the function and source line, the
+  backtrace and the task. Symbols come from the module's debug twin
+  (MODULE.debug, beside it), or else from the module's own symbol table.
+  --symbols FILE        the debug twin, when it is not beside the module
+  --trace [FILE]        log every firmware call (to standard error, or FILE):
+                        virtual time, task, service, arguments by type,
+                        result, calling function. FILE is taken from
+                        --trace=FILE, or from the next argument unless that
+                        is an option or ends in .app
+  --trace-filter NAMES  trace only these services (comma-separated)
+  --profile FILE        guest instructions per task and function (top list
+                        in FILE, call stacks for flame graphs in FILE.folded)
+  --profile-period N    instructions between stack samples (default 10000)
+  --watchdog TIME       stop when a task runs this long without blocking,
+                        and report where it spins (exit status 69)
+  --gdb PORT            wait for gdb (gdb-multiarch) on 127.0.0.1:PORT; the
+                        module's tasks are its threads
+  When main returns holding heap blocks, they are reported with the
+  functions that allocated them.
   The module's serial and print services write to standard error.
 
   --help, --version
@@ -312,7 +372,8 @@ Exit status:
       a block the heap does not hold (address, instruction and registers
       are printed)
   69  time limit: --until reached while the module still ran (what a
-      capture run asks for; the status tells it from a module that ended)
+      capture run asks for; the status tells it from a module that ended),
+      or the watchdog saw a task spin
   70  the module called abort
   71  deadlock: no task can ever run again
   72  stopped: by the user (Ctrl+Q, closing the window twice), or by

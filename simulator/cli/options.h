@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vandro/debug/debug_options.h"
 #include "vandro/sim/settings.h"
 
 #include <optional>
@@ -31,6 +32,7 @@ struct Options {
     bool mute = false;
     bool help = false;
     bool version = false;
+    debug::DebugOptions debug; // symbols, trace, profile, watchdog, GDB
     std::string batchFile; // many runs, one a line of this file
     std::string logPath;   // messages and the module's output, instead of standard error
 

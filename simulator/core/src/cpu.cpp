@@ -21,7 +21,7 @@ namespace {
 constexpr HaltReason kServiceHalt = HaltReason::UserDefined1;
 constexpr HaltReason kFaultHalt = HaltReason::MemoryAbort;
 
-const char* kindText(CpuFault::Kind kind) {
+const char* describeKind(CpuFault::Kind kind) {
     switch (kind) {
     case CpuFault::Kind::BadAccess:
         return "memory access outside guest RAM";
@@ -49,10 +49,14 @@ CpuContext CpuContext::startingAt(uint32_t entry, uint32_t sp, uint32_t lr, uint
     return context;
 }
 
+const char* CpuFault::kindText() const {
+    return describeKind(kind);
+}
+
 std::string CpuFault::summary(const GuestMemory& memory) const {
     const bool thumb = (context.cpsr & CpuContext::kThumbBit) != 0;
     char text[192];
-    int n = std::snprintf(text, sizeof text, "guest fault: %s at pc 0x%08x", kindText(kind), pc);
+    int n = std::snprintf(text, sizeof text, "guest fault: %s at pc 0x%08x", kindText(), pc);
     if (kind == Kind::BadAccess)
         n += std::snprintf(text + n, sizeof text - n, " (%s of 0x%08x)", write ? "write" : "read",
                            address);
@@ -104,8 +108,10 @@ struct Cpu::Impl final : A32::UserCallbacks {
         return memory.read32(address);
     }
 
-    // The page table covers all of guest RAM, so these see only bad addresses
-    // and accesses that straddle two pages.
+    // The page table covers all of guest RAM but its guard and the pages a
+    // debugger watches (and in the reserved address space these pages fault
+    // too), so these see only bad addresses, accesses that straddle two pages,
+    // the guard and watched pages.
     std::uint8_t MemoryRead8(A32::VAddr a) override { return load<std::uint8_t>(a); }
     std::uint16_t MemoryRead16(A32::VAddr a) override { return load<std::uint16_t>(a); }
     std::uint32_t MemoryRead32(A32::VAddr a) override { return load<std::uint32_t>(a); }
@@ -117,7 +123,7 @@ struct Cpu::Impl final : A32::UserCallbacks {
 
     template <typename T> T load(uint32_t address) {
         T value{};
-        if (memory.contains(address, sizeof(T)))
+        if (memory.cpuReaches(address, sizeof(T)))
             std::memcpy(&value, memory.at(address, sizeof(T)), sizeof(T));
         else
             badAccess(address, false);
@@ -125,12 +131,18 @@ struct Cpu::Impl final : A32::UserCallbacks {
     }
 
     // As a store from translated code: translations of the bytes stay until
-    // the guest invalidates them.
+    // the guest invalidates them. A store to a watched page stops the CPU
+    // after it, so that the debugger looks at once.
     template <typename T> void store(uint32_t address, T value) {
-        if (memory.contains(address, sizeof(T)))
-            std::memcpy(memory.at(address, sizeof(T)), &value, sizeof(T));
-        else
+        if (!memory.cpuReaches(address, sizeof(T))) {
             badAccess(address, true);
+            return;
+        }
+        std::memcpy(memory.at(address, sizeof(T)), &value, sizeof(T));
+        if (memory.watched(address, sizeof(T))) {
+            memory.noteWatchedWrite(address, sizeof(T));
+            jit.HaltExecution(kServiceHalt);
+        }
     }
 
     uint32_t badAccess(uint32_t address, bool write) {
@@ -211,7 +223,17 @@ Cpu::Stop Cpu::run(uint64_t budget) {
     if (fault_)
         return Stop::Fault;
     impl_->sliceEnd = impl_->clock->cycles() + budget;
-    const HaltReason reason = impl_->jit.Run();
+    return finish(impl_->jit.Run());
+}
+
+Cpu::Stop Cpu::step() {
+    if (fault_)
+        return Stop::Fault;
+    impl_->sliceEnd = impl_->clock->cycles() + 1;
+    return finish(impl_->jit.Step());
+}
+
+Cpu::Stop Cpu::finish(Dynarmic::HaltReason reason) {
     if (fault_) {
         auto& f = *fault_;
         save(f.context);

@@ -28,7 +28,9 @@ void DebugServices::install(ServiceTable& t) {
         char text[96];
         std::snprintf(text, sizeof text, "the module called abort (from 0x%08x)",
                       c.returnAddress());
-        control_.stop(Outcome::Aborted, text);
+        StopSite site;
+        site.kind = "the module called abort";
+        control_.stop(Outcome::Aborted, text, std::move(site));
     });
 }
 

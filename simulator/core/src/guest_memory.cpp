@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace vandro::sim {
 
@@ -38,22 +40,14 @@ GuestAccessError::GuestAccessError(uint32_t address, uint64_t size)
 
 GuestMemory::GuestMemory(bool wholeAddressSpace)
     : base_(layout::kRamBase), size_(layout::kRamSize), pageTable_(newPageTable()) {
-    // Without the whole address space, one spare page past the end keeps
-    // host memory the guest does not own out of reach of an access that runs
-    // over it; within it, the page after RAM must fault.
     if (wholeAddressSpace)
         reserveAddressSpace();
-    mappedBytes_ = size_t{size_} + (space_ ? 0 : size_t{1} << kPageBits);
-    void* block = mmap(space_ ? space_ + base_ : nullptr, mappedBytes_, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | (space_ ? MAP_FIXED : 0),
-                       -1, 0);
-    if (block == MAP_FAILED)
-        throw std::runtime_error("cannot reserve guest RAM");
-    block_ = static_cast<uint8_t*>(block);
+    mapRam();
     const uint32_t pages = size_ >> kPageBits;
     for (uint32_t page = 0; page < pages; ++page)
         (*pageTable_)[(base_ >> kPageBits) + page] = block_ + (size_t{page} << kPageBits);
     codePages_.assign(pages, false);
+    watchedPages_.assign(pages, false);
 }
 
 // The guest's whole 4 GiB address space, inaccessible but for guest RAM, lets
@@ -73,18 +67,67 @@ void GuestMemory::reserveAddressSpace() {
     space_ = static_cast<uint8_t*>(space);
 }
 
+// Within the reserved address space, RAM is a memory file mapped both at its
+// fixed offset for the CPU and elsewhere for the firmware, so that the CPU's
+// view of a page can be protected (a stack guard, a watched page) while the
+// firmware still reaches it. Without the address space, one anonymous block
+// with a spare page past the end keeps host memory the guest does not own out
+// of reach of an access that runs over it.
+void GuestMemory::mapRam() {
+    if (space_) {
+        ramFile_ = memfd_create("vandro-guest-ram", MFD_CLOEXEC);
+        void* block = MAP_FAILED;
+        if (ramFile_ >= 0 && ftruncate(ramFile_, size_) == 0 &&
+            mmap(space_ + base_, size_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, ramFile_,
+                 0) != MAP_FAILED)
+            block = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED, ramFile_, 0);
+        if (block != MAP_FAILED) {
+            block_ = static_cast<uint8_t*>(block);
+            mappedBytes_ = size_;
+            return;
+        }
+        // No memory file: the page table does all the work.
+        if (ramFile_ >= 0)
+            close(ramFile_);
+        ramFile_ = -1;
+        munmap(space_, spaceBytes_);
+        space_ = nullptr;
+    }
+    mappedBytes_ = size_t{size_} + (size_t{1} << kPageBits);
+    void* block = mmap(nullptr, mappedBytes_, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (block == MAP_FAILED)
+        throw std::runtime_error("cannot reserve guest RAM");
+    block_ = static_cast<uint8_t*>(block);
+}
+
+void GuestMemory::protectForCpu(uint32_t address, size_t size, int access) {
+    if (space_ && mprotect(space_ + address, size, access) != 0)
+        throw std::runtime_error("cannot protect guest pages");
+}
+
 GuestMemory::~GuestMemory() {
+    if (block_)
+        munmap(block_, mappedBytes_);
     if (space_)
         munmap(space_, spaceBytes_);
-    else if (block_)
-        munmap(block_, mappedBytes_);
+    if (ramFile_ >= 0)
+        close(ramFile_);
 }
 
 void GuestMemory::clear() {
-    // Fresh anonymous pages read as zero; only pages touched again cost.
-    if (madvise(block_, mappedBytes_, MADV_DONTNEED) != 0)
+    // Fresh pages read as zero; only pages touched again cost.
+    const bool dropped =
+        ramFile_ >= 0
+            ? fallocate(ramFile_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, size_) == 0
+            : madvise(block_, mappedBytes_, MADV_DONTNEED) == 0;
+    if (!dropped)
         std::memset(block_, 0, mappedBytes_);
     codePages_.assign(codePages_.size(), false);
+    for (uint32_t page = 0; page < watchedPages_.size(); ++page)
+        if (watchedPages_[page])
+            watchPage(base_ + (page << kPageBits), false);
+    watchedWrites_.clear();
 }
 
 std::vector<uint32_t> GuestMemory::takeChangedCode() {
@@ -179,6 +222,44 @@ std::u16string GuestMemory::readText16(uint32_t address, size_t limit) const {
             return text;
         text.push_back(c);
     }
+}
+
+void GuestMemory::unmapForCpu(uint32_t address, uint32_t size) {
+    for (uint32_t page = address >> kPageBits; page < (address + size) >> kPageBits; ++page)
+        (*pageTable_)[page] = nullptr;
+    protectForCpu(address, size, PROT_NONE);
+}
+
+void GuestMemory::watchPage(uint32_t address, bool on) {
+    if (!contains(address, 1))
+        return;
+    const uint32_t page = (address - base_) >> kPageBits;
+    watchedPages_[page] = on;
+    (*pageTable_)[address >> kPageBits] = on ? nullptr : block_ + (size_t{page} << kPageBits);
+    protectForCpu(base_ + (page << kPageBits), size_t{1} << kPageBits,
+                  on ? PROT_READ : PROT_READ | PROT_WRITE);
+}
+
+bool GuestMemory::cpuReaches(uint32_t address, uint64_t size) const {
+    if (!contains(address, size) || size == 0)
+        return false;
+    const uint32_t first = (address - base_) >> kPageBits;
+    const uint32_t last = static_cast<uint32_t>((address - base_ + size - 1) >> kPageBits);
+    for (uint32_t page = first; page <= last; ++page)
+        if (!watchedPages_[page] && !(*pageTable_)[(base_ >> kPageBits) + page])
+            return false; // a guard page
+    return true;
+}
+
+bool GuestMemory::watched(uint32_t address, uint64_t size) const {
+    if (!contains(address, size) || size == 0)
+        return false;
+    const uint32_t first = (address - base_) >> kPageBits;
+    const uint32_t last = static_cast<uint32_t>((address - base_ + size - 1) >> kPageBits);
+    for (uint32_t page = first; page <= last; ++page)
+        if (!watchedPages_[page] && !(*pageTable_)[(base_ >> kPageBits) + page])
+            return false; // a guard page among them
+    return watchedPages_[first] || watchedPages_[last];
 }
 
 void GuestMemory::noteCodeFetch(uint32_t address) {

@@ -31,6 +31,7 @@ uint8_t Kernel::createTask(uint32_t entry, uint32_t argument, uint32_t stackTop,
     auto task = std::make_unique<Task>();
     task->serial = nextSerial_++;
     task->priority = priority;
+    task->entry = entry;
     // The top word belongs to the stack; the first push lands on it. The
     // procedure call standard wants an 8-byte aligned stack at entry.
     const uint32_t sp = (stackTop + 4) & ~7u;

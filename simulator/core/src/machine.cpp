@@ -53,6 +53,7 @@ Machine::Machine(const Settings& settings, HostIo& host, std::ostream& log,
       displayServices_(panel_, host, clock_), audioServices_(waveOut_),
       fileServices_(drive_, files_), debugServices_(log, control_) {
     core_.startRun(clock_, *this);
+    memory_.unmapForCpu(layout::kMainStackGuard, layout::kMainStackGuardSize);
     installFirmware();
 }
 
@@ -169,58 +170,115 @@ void Machine::runSlice(Task& task) {
     uint64_t end = task.interruptsMasked ? now + (ticks_.next() > now ? ticks_.next() - now : 1)
                                          : nextDeviceEvent();
     end = std::min(end, untilCycle_);
+    uint64_t budget = end > now ? end - now : 1;
+    bool step = false;
+    if (hook_)
+        budget = std::max<uint64_t>(1, hook_->beforeSlice(task, budget, step));
     const uint64_t before = clock_.instructions();
-    const Cpu::Stop stop = cpu_.run(end > now ? end - now : 1);
-    instructionsByPriority_[priority] += clock_.instructions() - before;
-    if (stop == Cpu::Stop::Fault) {
-        const CpuFault& fault = *cpu_.fault();
-        control_.stop(Outcome::GuestFault, fault.summary(memory_) + " in the task at priority " +
-                                               std::to_string(priority) + "\n" + fault.registers());
-    }
+    Cpu::Stop stop = Cpu::Stop::Budget;
+    if (!control_.stopped())
+        stop = step ? cpu_.step() : cpu_.run(budget);
+    const uint64_t ran = clock_.instructions() - before;
+    instructionsByPriority_[priority] += ran;
+    if (stop == Cpu::Stop::Fault)
+        faulted(task);
+    if (hook_ && kernel_.task(priority) == &task && task.serial == serial)
+        hook_->afterSlice(task, cpu_, ran);
     Task* still = kernel_.task(priority);
     if (still && still->serial == serial)
         cpu_.save(still->context);
 }
 
+void Machine::faulted(Task& task) {
+    const CpuFault& fault = *cpu_.fault();
+    const bool trap = fault.kind == CpuFault::Kind::Breakpoint || fault.kind == CpuFault::Kind::Undefined;
+    if (trap && hook_ && hook_->breakpoint(task, fault.pc)) {
+        cpu_.clearFault();
+        cpu_.setReg(15, fault.pc);
+        return;
+    }
+    StopSite site;
+    site.kind = fault.kindText();
+    if (fault.kind == CpuFault::Kind::BadAccess) {
+        site.address = fault.address;
+        site.access = fault.write ? StopSite::Access::Write : StopSite::Access::Read;
+        if (fault.address >= layout::kMainStackGuard &&
+            fault.address - layout::kMainStackGuard < layout::kMainStackGuardSize)
+            site.kind = "stack overflow into the guard below the main task's stack";
+    }
+    site.priority = task.priority;
+    site.context = fault.context;
+    site.context.regs[15] = fault.pc;
+    control_.stop(Outcome::GuestFault,
+                  fault.summary(memory_) + " in the task at priority " +
+                      std::to_string(task.priority) + "\n" + fault.registers(),
+                  std::move(site));
+}
+
 void Machine::supervisorCall(uint32_t number) {
     const Service* service = services_.find(number);
     ServiceCall call(cpu_, memory_);
+    const bool wasStopped = control_.stopped();
+    const uint32_t args[4] = {cpu_.reg(0), cpu_.reg(1), cpu_.reg(2), cpu_.reg(3)};
     if (!service) {
+        StopSite site;
+        site.kind = "call of " + services_.name(number) + ", a firmware service vandro-sim does not provide";
         control_.stop(Outcome::UnknownService,
                       "the module called " + services_.name(number) +
                           ", a firmware service vandro-sim does not provide (called from " +
-                          hex(call.returnAddress()) + ")");
+                          hex(call.returnAddress()) + ")",
+                      std::move(site));
+        serviceEnded(number, args, wasStopped);
         cpu_.halt();
         return;
     }
-    const uint32_t args[4] = {cpu_.reg(0), cpu_.reg(1), cpu_.reg(2), cpu_.reg(3)};
     try {
         (*service)(call);
     } catch (const GuestAccessError& e) {
         CpuFault fault;
         cpu_.save(fault.context);
+        StopSite site;
+        site.kind = "memory access outside guest RAM in " + services_.name(number);
+        site.address = e.address();
         control_.stop(Outcome::GuestFault,
                       "guest fault in " + services_.name(number) + ": " + e.what() +
-                          " (called from " + hex(call.returnAddress()) + ")\n" + fault.registers());
+                          " (called from " + hex(call.returnAddress()) + ")\n" + fault.registers(),
+                      std::move(site));
     }
-    if (settings_.traceServices)
-        trace(number, args);
+    serviceEnded(number, args, wasStopped);
     if (haltNeeded())
         cpu_.halt();
 }
 
-void Machine::trace(uint32_t number, const uint32_t (&args)[4]) {
-    // Arguments as registers: the firmware's calls take at most four words
-    // (printf's further ones are on the stack).
-    char line[160];
-    const uint64_t us = clock_.micros();
-    std::snprintf(line, sizeof line,
-                  "[%llu.%06llu] %s(%08x, %08x, %08x, %08x) = %08x%s from %08x\n",
-                  static_cast<unsigned long long>(us / 1000000),
-                  static_cast<unsigned long long>(us % 1000000), services_.name(number).c_str(),
-                  args[0], args[1], args[2], args[3], cpu_.reg(0),
-                  kernel_.current() && !kernel_.current()->ready() ? " (waits)" : "", cpu_.reg(14));
-    log_ << line;
+// A call that ended the run leaves where it was made; the hook hears of
+// every call.
+void Machine::serviceEnded(uint32_t number, const uint32_t (&args)[4], bool wasStopped) {
+    Task* task = kernel_.current();
+    auto& site = control_.site();
+    if (!hook_ && (wasStopped || !site))
+        return;
+    CpuContext context;
+    cpu_.save(context);
+    context.regs[15] = cpu_.reg(14); // a slot is `svc; bx lr`: the caller resumes at lr
+    if (!wasStopped && site && task) {
+        site->inService = true;
+        site->slot = cpu_.reg(15) - 4; // past the slot's svc
+        site->priority = task->priority;
+        site->context = context;
+    }
+    if (!hook_)
+        return;
+    ServiceCallRecord record;
+    record.number = number;
+    for (unsigned i = 0; i < 4; ++i)
+        record.args[i] = args[i];
+    record.sp = context.regs[13];
+    record.result = cpu_.reg(0);
+    record.returnAddress = cpu_.reg(14);
+    record.priority = task ? task->priority : 0;
+    record.waits = task && !task->ready();
+    record.context = &context;
+    hook_->serviceCalled(record);
 }
 
 bool Machine::haltNeeded() {

@@ -19,7 +19,10 @@ void MemoryServices::install(ServiceTable& t) {
                       "free(0x%08x) of a block the firmware heap does not hold "
                       "(called from 0x%08x)",
                       block, c.returnAddress());
-        control_.stop(Outcome::GuestFault, text);
+        StopSite site;
+        site.kind = "free of a block the firmware heap does not hold";
+        site.address = block;
+        control_.stop(Outcome::GuestFault, text, std::move(site));
     });
     // Code the module wrote itself becomes visible only after these calls, as
     // on the console; the translations of the old bytes go with them.

@@ -34,6 +34,12 @@ std::string RunReport::toJson() const {
     json.real("real_time_s", realSeconds);
     for (const auto& [priority, count] : instructionsByPriority)
         json.unsignedInteger("instructions_priority_" + std::to_string(priority), count);
+    for (const auto& [key, value] : debugFields) {
+        if (const auto* text = std::get_if<std::string>(&value))
+            json.text(key, *text);
+        else
+            json.integer(key, std::get<int64_t>(value));
+    }
     return json.str();
 }
 

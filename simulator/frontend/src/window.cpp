@@ -82,6 +82,11 @@ Window::Window(const WindowOptions& options)
 
 Window::~Window() = default;
 
+void Window::showReport(const std::string& title, const std::string& text) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(),
+                             sdl_->window.get());
+}
+
 void Window::present(const uint32_t* pixels) {
     SDL_Renderer* r = sdl_->renderer.get();
     if (pixels)

@@ -111,7 +111,7 @@ std::vector<int> volumesApplied(const std::string& log) {
     for (std::string line; std::getline(lines, line);) {
         const size_t at = line.find("SYSSetVolume(");
         unsigned value = 0;
-        if (at != std::string::npos && std::sscanf(line.c_str() + at, "SYSSetVolume(%x", &value) == 1)
+        if (at != std::string::npos && std::sscanf(line.c_str() + at, "SYSSetVolume(%u", &value) == 1)
             volumes.push_back(static_cast<int>(value));
     }
     return volumes;

@@ -211,6 +211,71 @@ TEST_F(Cli, ABadInputScriptIsAUsageError) {
     EXPECT_EQ(r.status, 64) << r.output;
 }
 
+TEST_F(Cli, TheTraceGoesToStandardErrorOrToItsFile) {
+    PROGRAM_OR_SKIP(module, "basics", "basics.app");
+    const std::string trace = file("trace.txt");
+    struct Case {
+        Args options;
+        bool inOutput; // the trace's lines on standard error
+        bool inFile;
+    } cases[] = {
+        {{"--trace"}, true, false},
+        {{"--trace", trace}, false, true},
+        {{"--trace=" + trace}, false, true},
+        {{"--trace", trace, "--trace-filter", "OSTimeGet"}, false, true},
+    };
+    for (const Case& c : cases) {
+        fs::remove(trace);
+        Args args = c.options;
+        args.insert(args.begin(), "--headless");
+        args.push_back(module);
+        const Result r = simulate(args);
+        EXPECT_EQ(r.status, 42) << r.output;
+        EXPECT_EQ(r.output.find("] task 10: ") != std::string::npos, c.inOutput) << r.output;
+        const std::string written = sim_support::readFile(trace);
+        EXPECT_EQ(written.find("] task 10: ") != std::string::npos, c.inFile) << written;
+    }
+}
+
+TEST_F(Cli, WithoutADebugTwinFaultsNameFunctionsFromTheSymbolTable) {
+    // Copied alone: no NAME.app.debug beside it.
+    struct Case {
+        const char* name;
+        int status;
+        const char* says;
+        const char* in; // AppMain calls OSTaskQuery as a tail call: its frame is gone
+    } cases[] = {
+        {"null.app", 68, "reading address 0x00000020 (a null pointer)", "in AppMain"},
+        {"unknown.app", 67, "call of OSTaskQuery, a firmware service vandro-sim does not provide",
+         "in OSTaskQuery"},
+        {"badfree.app", 68, "free of a block the firmware heap does not hold at 0x10900004",
+         "in AppMain"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        PROGRAM_OR_SKIP(module, "misbehave", c.name);
+        const Result r = simulate({"--headless", module});
+        EXPECT_EQ(r.status, c.status) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(c.in), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("the task at priority 10 (entry AppMain)"), std::string::npos)
+            << r.output;
+    }
+}
+
+TEST_F(Cli, DebugOptionsRefuseBadValues) {
+    PROGRAM_OR_SKIP(module, "basics", "basics.app");
+    for (const char* options : {"--watchdog 0", "--watchdog soon", "--gdb 0", "--gdb 70000",
+                                "--profile-period 1"}) {
+        Args args = words(options);
+        args.insert(args.begin(), "--headless");
+        args.push_back(module);
+        const Result r = simulate(args);
+        EXPECT_EQ(r.status, 64) << options << "\n" << r.output;
+    }
+}
+
 namespace {
 
 // What a run's report says; empty when it was not written.

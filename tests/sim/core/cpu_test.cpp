@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace vandro::sim;
@@ -139,6 +141,67 @@ TEST(CpuMemory, AccessesAcrossAPageBoundaryWithinRamWork) {
         ASSERT_EQ(cpu.run(1000), Cpu::Stop::Halted) << (direct ? "direct" : "page table only");
         EXPECT_EQ(calls.arguments.back(), 0xBEEFu) << (direct ? "direct" : "page table only");
         EXPECT_EQ(memory.read16(edge), 0x1234u) << (direct ? "direct" : "page table only");
+    }
+}
+
+// A guard page and a watched page, set after the code that reaches them was
+// translated: direct accesses there fault on the host and take the slow path.
+TEST(CpuMemory, GuardPagesFaultAndWatchedPagesReportWrites) {
+    constexpr uint32_t kPage = kCode + 0x3000;
+    const uint32_t words[] = {
+        0xE5910000, // ldr r0, [r1]
+        0xE5812000, // str r2, [r1]
+        0xEF000002, // svc #2
+    };
+    for (const bool direct : {true, false}) {
+        const std::string mode = direct ? "direct" : "page table only";
+        GuestMemory memory(direct);
+        VirtualClock clock(400'000'000);
+        Doubler calls;
+        Cpu cpu(memory, clock, calls, true);
+        calls.cpu = &cpu;
+        memory.write(kCode, words, sizeof words);
+        const auto start = [&](uint32_t value) {
+            CpuContext context = CpuContext::startingAt(kCode, 0x10100000, 0, 0);
+            context.regs[1] = kPage;
+            context.regs[2] = value;
+            cpu.load(context);
+        };
+        start(1);
+        ASSERT_EQ(cpu.run(1000), Cpu::Stop::Halted) << mode;
+        EXPECT_TRUE(memory.takeWatchedWrites().empty()) << mode;
+
+        memory.watchPage(kPage, true);
+        start(2);
+        ASSERT_EQ(cpu.run(1000), Cpu::Stop::Halted) << mode;
+        // The write stops the CPU by the end of its block at the latest.
+        EXPECT_LE(calls.numbers.size(), 2u) << mode;
+        EXPECT_EQ(memory.read32(kPage), 2u) << mode;
+        const auto writes = memory.takeWatchedWrites();
+        ASSERT_EQ(writes.size(), 1u) << mode;
+        EXPECT_EQ(writes[0], std::make_pair(kPage, 4u)) << mode;
+        if (calls.numbers.size() == 1)
+            ASSERT_EQ(cpu.run(1000), Cpu::Stop::Halted) << mode;
+        EXPECT_EQ(calls.numbers.size(), 2u) << mode;
+        EXPECT_EQ(calls.arguments.back(), 1u) << mode << ": the watched page reads as ever";
+
+        memory.watchPage(kPage, false);
+        start(3);
+        ASSERT_EQ(cpu.run(1000), Cpu::Stop::Halted) << mode;
+        EXPECT_EQ(calls.numbers.size(), 3u) << mode;
+        EXPECT_TRUE(memory.takeWatchedWrites().empty()) << mode;
+        EXPECT_EQ(memory.read32(kPage), 3u) << mode;
+
+        memory.unmapForCpu(kPage, 0x1000);
+        memory.write32(kPage, 5); // the firmware still reaches the guard
+        start(4);
+        ASSERT_EQ(cpu.run(1000), Cpu::Stop::Fault) << mode;
+        ASSERT_TRUE(cpu.fault()) << mode;
+        EXPECT_EQ(cpu.fault()->kind, CpuFault::Kind::BadAccess) << mode;
+        EXPECT_EQ(cpu.fault()->address, kPage) << mode;
+        EXPECT_FALSE(cpu.fault()->write) << mode;
+        EXPECT_EQ(cpu.fault()->pc, kCode) << mode;
+        EXPECT_EQ(memory.read32(kPage), 5u) << mode;
     }
 }
 

@@ -6,6 +6,10 @@
 #include <optional>
 #include <string>
 
+namespace Dynarmic {
+enum class HaltReason : std::uint32_t;
+}
+
 namespace vandro::sim {
 
 class GuestMemory;
@@ -35,6 +39,8 @@ struct CpuFault {
     bool write = false;
     CpuContext context;
 
+    // The kind in words, e.g. "memory access outside guest RAM".
+    const char* kindText() const;
     // One line: what, where, which instruction.
     std::string summary(const GuestMemory& memory) const;
     // The registers, four to a line.
@@ -68,8 +74,13 @@ class Cpu {
     // Runs until `budget` more cycles have passed, a supervisor call halts it
     // or the guest faults.
     Stop run(uint64_t budget);
+    // Runs exactly one instruction (for debuggers).
+    Stop step();
     // From within a supervisor call: stop once the call returns.
     void halt();
+    // Forgets the fault that stopped the CPU, so that it can run again: a
+    // debugger's breakpoint is not the end of the run.
+    void clearFault() { fault_.reset(); }
     // Serves another machine from now on: its clock, its calls, no fault;
     // the translated code is kept.
     void attach(VirtualClock& clock, SupervisorCalls& calls);
@@ -89,6 +100,8 @@ class Cpu {
     const std::optional<CpuFault>& fault() const { return fault_; }
 
   private:
+    Stop finish(Dynarmic::HaltReason reason);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::optional<CpuFault> fault_;

@@ -33,6 +33,9 @@ constexpr uint32_t kFramebufferSize = kFramebufferPitch * kPanelHeight;
 // The main task's stack grows down from the top of this area.
 constexpr uint32_t kMainStackArea = 0x10200000;
 constexpr uint32_t kMainStackAreaSize = 0x00600000;
+// Unmapped for the CPU: a main task that overflows its stack faults here.
+constexpr uint32_t kMainStackGuard = kMainStackArea - 0x10000;
+constexpr uint32_t kMainStackGuardSize = 0x10000;
 
 constexpr uint32_t kHeapBase = 0x10800000;
 constexpr uint32_t kHeapAreaSize = 0x03000000; // up to the module

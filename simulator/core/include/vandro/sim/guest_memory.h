@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace vandro::sim {
@@ -66,11 +67,31 @@ class GuestMemory {
     std::u16string readText16(uint32_t address, size_t limit) const;
 
     PageTable* pageTable() { return pageTable_.get(); }
+    // Takes whole pages out of the CPU's view, so that its accesses there
+    // fault (a stack guard); the firmware still reaches them. In the reserved
+    // address space the CPU's view of them is inaccessible on the host too.
+    void unmapForCpu(uint32_t address, uint32_t size);
+    // A debugger's watched page: the CPU's accesses there take the slow path
+    // (in the reserved address space its view of the page is read-only, so
+    // that a direct write faults and falls back to that path), which performs
+    // them and tells the CPU's watch observer of each write.
+    void watchPage(uint32_t address, bool on);
+    bool watched(uint32_t address, uint64_t size) const;
+    // Whether the CPU may access these bytes: in RAM and not in a guard.
+    bool cpuReaches(uint32_t address, uint64_t size) const;
+    // The CPU's writes to watched pages since the debugger last took them.
+    void noteWatchedWrite(uint32_t address, uint32_t size) {
+        watchedWrites_.push_back({address, size});
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> takeWatchedWrites() {
+        return std::exchange(watchedWrites_, {});
+    }
     // Host address of guest address 0 when the whole guest address space is
     // reserved (only RAM accessible), else null.
     uint8_t* addressSpace() { return space_; }
-    // Every byte of RAM back to zero, as at start-up. Writes stop counting as
-    // writes to code until takeChangedCode() (the words fetched are kept).
+    // Every byte of RAM back to zero, as at start-up, and no page watched.
+    // Writes stop counting as writes to code until takeChangedCode() (the
+    // words fetched are kept).
     void clear();
 
     // The translator reports each code word it reads.
@@ -83,12 +104,19 @@ class GuestMemory {
 
   private:
     void reserveAddressSpace();
+    void mapRam();
+    // Sets the access the CPU's direct view has to [address, address + size).
+    void protectForCpu(uint32_t address, size_t size, int access);
     void wrote(uint32_t address, uint64_t size);
 
     uint32_t base_;
     uint32_t size_;
     uint8_t* space_ = nullptr;
     size_t spaceBytes_ = 0;
+    // Within the reserved address space, RAM is a memory file mapped twice:
+    // the CPU's view at its fixed offset, whose guard and watched pages are
+    // protected, and block_, the firmware's view, always readable and writable.
+    int ramFile_ = -1;
     uint8_t* block_ = nullptr;
     size_t mappedBytes_ = 0;
     struct PageTableUnmap {
@@ -98,6 +126,8 @@ class GuestMemory {
 
     std::unique_ptr<PageTable, PageTableUnmap> pageTable_;
     std::vector<bool> codePages_;
+    std::vector<bool> watchedPages_;
+    std::vector<std::pair<uint32_t, uint32_t>> watchedWrites_;
     std::unordered_map<uint32_t, uint32_t> codeWords_; // address -> word as fetched
     CodeWriteObserver observer_;
 };

@@ -36,6 +36,7 @@ enum class Wait { None, Delay, Semaphore, Device };
 struct Task {
     uint64_t serial = 0; // tells a recreated priority from the task it replaced
     unsigned priority = 0;
+    uint32_t entry = 0; // the task body's address (bit 0: Thumb), for debuggers
     CpuContext context;
     Wait wait = Wait::None;
     uint32_t ticksLeft = 0;  // of a delay, or of a semaphore's time-out (0: none)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vandro/sim/cpu.h"
+#include "vandro/sim/debug_hook.h"
 #include "vandro/sim/drive.h"
 #include "vandro/sim/execution_core.h"
 #include "vandro/sim/file_table.h"
@@ -76,6 +77,9 @@ class Machine : private SupervisorCalls {
     WaveOut& waveOut() { return waveOut_; }
     FirmwareHeap& heap() { return heap_; }
     RunControl& control() { return control_; }
+    const Settings& settings() const { return settings_; }
+    // The debugger, profiler or tracer watching the run; null for none.
+    void setDebugHook(DebugHook* hook) { hook_ = hook; }
 
   private:
     Machine(const Settings& settings, HostIo& host, std::ostream& log,
@@ -92,7 +96,8 @@ class Machine : private SupervisorCalls {
     void idle();
     void checkTimeLimit();
     bool haltNeeded();
-    void trace(uint32_t number, const uint32_t (&args)[4]);
+    void faulted(Task& task);
+    void serviceEnded(uint32_t number, const uint32_t (&args)[4], bool wasStopped);
 
     Settings settings_;
     HostIo& host_;
@@ -120,6 +125,7 @@ class Machine : private SupervisorCalls {
     AudioServices audioServices_;
     FileServices fileServices_;
     DebugServices debugServices_;
+    DebugHook* hook_ = nullptr;
 };
 
 } // namespace vandro::sim

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "vandro/sim/cpu.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vandro::sim {
@@ -19,10 +22,24 @@ enum class Outcome {
 
 const char* outcomeName(Outcome outcome);
 
+// Where the module's own code ended the run (a fault, abort, a bad free, an
+// unprovided service), for the debug layer to explain.
+struct StopSite {
+    enum class Access { None, Read, Write };
+    std::string kind; // in words: "memory access outside guest RAM", "abort"...
+    std::optional<uint32_t> address; // the accessed address, the block freed
+    Access access = Access::None;
+    bool inService = false; // in a firmware call: the pc is the call's return address
+    uint32_t slot = 0;      // and the import slot it went through
+    unsigned priority = 0;  // the task, and its registers at the stop
+    CpuContext context;
+};
+
 struct RunEnd {
     Outcome outcome = Outcome::Running;
     int32_t result = 0;  // AppMain's, when it returned
     std::string message; // one line for the user (more lines for faults)
+    std::optional<StopSite> site;
 };
 
 // The one place a run's end is decided; the first stop wins.
@@ -30,8 +47,14 @@ class RunControl {
   public:
     void stop(Outcome outcome, std::string message, int32_t result = 0) {
         if (end_.outcome == Outcome::Running)
-            end_ = RunEnd{outcome, result, std::move(message)};
+            end_ = RunEnd{outcome, result, std::move(message), std::nullopt};
     }
+    // The site of the stop just decided; the machine fills in task and registers.
+    void stop(Outcome outcome, std::string message, StopSite site) {
+        if (end_.outcome == Outcome::Running)
+            end_ = RunEnd{outcome, 0, std::move(message), std::move(site)};
+    }
+    std::optional<StopSite>& site() { return end_.site; }
     bool stopped() const { return end_.outcome != Outcome::Running; }
     const RunEnd& end() const { return end_; }
 

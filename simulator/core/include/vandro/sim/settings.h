@@ -20,7 +20,6 @@ struct Settings {
     std::optional<uint64_t> untilMicros; // stop the run at this virtual time
     bool preciseFaults = true;           // a fault names its very instruction (slower)
     bool directMemory = true; // the CPU reaches RAM at a fixed host offset where it can
-    bool traceServices = false;          // log every firmware call, its arguments and result
 };
 
 } // namespace vandro::sim

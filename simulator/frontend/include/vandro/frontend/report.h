@@ -4,6 +4,9 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
+#include <vector>
 
 namespace vandro::frontend {
 
@@ -30,6 +33,8 @@ struct RunReport {
     uint64_t heapPeakBytes = 0;   // the most bytes the heap held at once
     double realSeconds = 0;  // wall time of the run
     std::map<unsigned, uint64_t> instructionsByPriority;
+    // The debug layer's fields (stop_*, task_N_*, leak_*), written last.
+    std::vector<std::pair<std::string, std::variant<std::string, int64_t>>> debugFields;
 
     // Guest instructions per second of real time; 0 when no time was measured.
     double instructionsPerSecond() const;

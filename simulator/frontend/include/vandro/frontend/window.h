@@ -63,6 +63,10 @@ class Window {
     // The scale the window opened at, after fitting it to the screen.
     int scale() const { return scale_; }
 
+    // Shows why the run ended in a dialog over the window, and returns when
+    // the user has read it: a crash is explained, not just a closed window.
+    void showReport(const std::string& title, const std::string& text);
+
     static const char* keyMapHelp() { return KeyMap::help(); }
 
   private:

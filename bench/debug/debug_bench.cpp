@@ -1,0 +1,165 @@
+// The cost of vandro-sim's debug layer on the game module: host CPU time
+// (user + sys) of a run with --profile and with --trace, as ratios to a plain
+// run of the same input, repeated and interleaved; and the GDB stub's single
+// steps per second, driven over its socket as gdb would.
+#include <sim_support/process.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const std::string kWork = WORK_DIR;
+
+std::string playScript() {
+    const std::string path = kWork + "/play.txt";
+    std::ofstream(path) << "0.5s A\n0.6s -\n2s UP\n3s DOWN\n4s -\n";
+    return path;
+}
+
+double cpuSeconds(const std::vector<std::string>& options) {
+    const auto outcome = sim_support::Process(SIMULATOR)
+                             .args({"--headless", "--mute", "--until", "10s", "--input",
+                                    playScript()})
+                             .args(options)
+                             .arg(std::string(GAME_DIR) + "/tromble.app")
+                             .timeout(600)
+                             .run();
+    return outcome.cpuSeconds;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void costs() {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> variants = {
+        {"plain", {}},
+        {"--profile", {"--profile", kWork + "/game.profile"}},
+        {"--trace FILE", {"--trace", kWork + "/game.trace"}},
+        {"--trace-filter fsys_fopen", {"--trace", kWork + "/game.trace", "--trace-filter", "fsys_fopen"}},
+    };
+    std::vector<std::vector<double>> seconds(variants.size());
+    for (int round = 0; round < 3; ++round)
+        for (size_t v = 0; v < variants.size(); ++v)
+            seconds[v].push_back(cpuSeconds(variants[v].second));
+    const double plain = median(seconds[0]);
+    std::cout << "Game module, 10 s of play, host CPU time (median of 3):\n";
+    for (size_t v = 0; v < variants.size(); ++v) {
+        char line[160];
+        std::snprintf(line, sizeof line, "  %-28s %7.3f s  x%.2f\n", variants[v].first.c_str(),
+                      median(seconds[v]), median(seconds[v]) / plain);
+        std::cout << line;
+    }
+}
+
+// A gdb client cut down to single steps.
+class Client {
+  public:
+    explicit Client(int port) {
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            const int fd = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<uint16_t>(port));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+                const int yes = 1; // as gdb does: no waiting to fill a segment
+                setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+                fd_ = fd;
+            } else {
+                close(fd);
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+    }
+    ~Client() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    bool connected() const { return fd_ >= 0; }
+
+    std::string request(const std::string& payload) {
+        unsigned sum = 0;
+        for (unsigned char c : payload)
+            sum += c;
+        char tail[4];
+        std::snprintf(tail, sizeof tail, "#%02x", sum & 0xFF);
+        const std::string packet = "$" + payload + tail;
+        send(fd_, packet.data(), packet.size(), MSG_NOSIGNAL);
+        std::string reply;
+        bool inside = false;
+        for (char c; recv(fd_, &c, 1, 0) == 1;) {
+            if (c == '$') {
+                inside = true;
+                continue;
+            }
+            if (inside && c == '#') {
+                char checksum[2];
+                recv(fd_, checksum, 2, MSG_WAITALL);
+                send(fd_, "+", 1, MSG_NOSIGNAL);
+                return reply;
+            }
+            if (inside)
+                reply += c;
+        }
+        return reply;
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+void singleSteps() {
+    const int port = 47000 + static_cast<int>(getpid() % 1000);
+    sim_support::Outcome sim;
+    std::thread simulator([&] {
+        sim = sim_support::Process(SIMULATOR)
+                  .args({"--headless", "--mute", "--gdb", std::to_string(port),
+                         std::string(GAME_DIR) + "/tromble.app"})
+                  .timeout(600)
+                  .run();
+    });
+    Client client(port);
+    if (!client.connected()) {
+        std::cout << "GDB stub: could not connect\n";
+        simulator.join();
+        return;
+    }
+    client.request("?");
+    constexpr int kSteps = 20000;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kSteps; ++i)
+        client.request("vCont;s:b");
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    client.request("k");
+    simulator.join();
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "GDB stub: %d single steps of the game's main task, %.0f steps a second "
+                  "(round trips over loopback included; the simulator used %.3f s of CPU)\n",
+                  kSteps, kSteps / wall, sim.cpuSeconds);
+    std::cout << line;
+}
+
+} // namespace
+
+int main() {
+    costs();
+    singleSteps();
+    return 0;
+}

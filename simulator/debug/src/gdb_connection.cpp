@@ -1,0 +1,122 @@
+#include "vandro/debug/gdb_connection.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <stdexcept>
+
+namespace vandro::debug {
+
+GdbConnection::GdbConnection(uint16_t port) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener_ < 0)
+        throw std::runtime_error("cannot open a socket for gdb");
+    const int yes = 1;
+    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK); // never reachable from another machine
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 1) != 0) {
+        ::close(listener_);
+        throw std::runtime_error("cannot serve gdb on 127.0.0.1:" + std::to_string(port));
+    }
+    do
+        fd_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0)
+        throw std::runtime_error("no gdb connected on 127.0.0.1:" + std::to_string(port));
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+}
+
+GdbConnection::~GdbConnection() {
+    close();
+    if (listener_ >= 0)
+        ::close(listener_);
+}
+
+void GdbConnection::close() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+std::optional<char> GdbConnection::readByte(bool wait) {
+    if (fd_ < 0)
+        return std::nullopt;
+    pollfd p{fd_, POLLIN, 0};
+    if (!wait && ::poll(&p, 1, 0) <= 0)
+        return std::nullopt;
+    char c;
+    ssize_t n;
+    do
+        n = ::recv(fd_, &c, 1, 0);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        close();
+        return std::nullopt;
+    }
+    return c;
+}
+
+std::optional<std::string> GdbConnection::receive() {
+    for (;;) {
+        auto c = readByte(true);
+        if (!c)
+            return std::nullopt;
+        if (*c != '$')
+            continue; // acknowledgements, and interrupts while already stopped
+        std::string payload;
+        for (;;) {
+            c = readByte(true);
+            if (!c)
+                return std::nullopt;
+            if (*c == '#')
+                break;
+            payload += *c;
+        }
+        if (!readByte(true) || !readByte(true))
+            return std::nullopt;
+        ::send(fd_, "+", 1, MSG_NOSIGNAL);
+        return payload;
+    }
+}
+
+void GdbConnection::send(const std::string& payload) {
+    if (fd_ < 0)
+        return;
+    unsigned sum = 0;
+    for (unsigned char c : payload)
+        sum += c;
+    char tail[4];
+    std::snprintf(tail, sizeof tail, "#%02x", sum & 0xFF);
+    const std::string packet = "$" + payload + tail;
+    size_t sent = 0;
+    while (sent < packet.size()) {
+        const ssize_t n = ::send(fd_, packet.data() + sent, packet.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            close();
+            return;
+        }
+        sent += static_cast<size_t>(n);
+    }
+    // The client acknowledges with '+'; receive() skips it with the rest.
+}
+
+bool GdbConnection::interrupted() {
+    while (auto c = readByte(false))
+        if (*c == '\x03')
+            return true;
+    return false;
+}
+
+} // namespace vandro::debug

@@ -1,0 +1,545 @@
+#include "vandro/debug/gdb_stub.h"
+
+#include "vandro/debug/stop_report.h"
+#include "vandro/sim/machine.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <ostream>
+
+namespace vandro::debug {
+
+namespace {
+
+// Breakpoints are permanently undefined instructions, which the CPU always
+// traps: ARM's udf #0xfdee and Thumb's 0xdefe.
+constexpr uint32_t kArmBreakpoint = 0xE7FFDEFE;
+constexpr uint16_t kThumbBreakpoint = 0xDEFE;
+constexpr unsigned kRegisterCount = 17;         // r0-r15, cpsr
+
+const char* const kTargetXml =
+    "<?xml version=\"1.0\"?><!DOCTYPE target SYSTEM \"gdb-target.dtd\">"
+    "<target><architecture>arm</architecture>"
+    "<feature name=\"org.gnu.gdb.arm.core\">"
+    "<reg name=\"r0\" bitsize=\"32\"/><reg name=\"r1\" bitsize=\"32\"/>"
+    "<reg name=\"r2\" bitsize=\"32\"/><reg name=\"r3\" bitsize=\"32\"/>"
+    "<reg name=\"r4\" bitsize=\"32\"/><reg name=\"r5\" bitsize=\"32\"/>"
+    "<reg name=\"r6\" bitsize=\"32\"/><reg name=\"r7\" bitsize=\"32\"/>"
+    "<reg name=\"r8\" bitsize=\"32\"/><reg name=\"r9\" bitsize=\"32\"/>"
+    "<reg name=\"r10\" bitsize=\"32\"/><reg name=\"r11\" bitsize=\"32\"/>"
+    "<reg name=\"r12\" bitsize=\"32\"/>"
+    "<reg name=\"sp\" bitsize=\"32\" type=\"data_ptr\"/>"
+    "<reg name=\"lr\" bitsize=\"32\"/>"
+    "<reg name=\"pc\" bitsize=\"32\" type=\"code_ptr\"/>"
+    "<reg name=\"cpsr\" bitsize=\"32\"/>"
+    "</feature></target>";
+
+std::string hexBytes(const uint8_t* data, size_t size) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < size; ++i) {
+        out += digits[data[i] >> 4];
+        out += digits[data[i] & 15];
+    }
+    return out;
+}
+
+std::string hexWord(uint32_t value) {
+    uint8_t bytes[4];
+    std::memcpy(bytes, &value, 4); // little-endian target, little-endian host
+    return hexBytes(bytes, 4);
+}
+
+std::vector<uint8_t> parseHex(const std::string& text) {
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i + 1 < text.size(); i += 2)
+        out.push_back(static_cast<uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+uint32_t number(const std::string& text) {
+    return static_cast<uint32_t>(std::stoul(text, nullptr, 16));
+}
+
+std::string hexNumber(uint64_t value) {
+    char text[20];
+    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+} // namespace
+
+GdbStub::GdbStub(uint16_t port, sim::Machine& machine, const StopReporter& reporter,
+                 std::ostream& log)
+    : machine_(machine), reporter_(reporter), log_(log) {
+    log_ << "vandro-sim: waiting for gdb on 127.0.0.1:" << port << std::endl;
+    connection_ = std::make_unique<GdbConnection>(port);
+    log_ << "vandro-sim: gdb connected" << std::endl;
+}
+
+GdbStub::~GdbStub() = default;
+
+sim::Task* GdbStub::thread(unsigned id) const {
+    if (id == 0 || id == static_cast<unsigned>(-1))
+        return machine_.kernel().task(stopTask_);
+    return machine_.kernel().task(id - 1);
+}
+
+void GdbStub::stop(int signal, unsigned priority) {
+    mode_ = Mode::Stopped;
+    signal_ = signal;
+    stopTask_ = priority;
+    selected_ = 0;
+}
+
+uint64_t GdbStub::beforeSlice(sim::Task& task, uint64_t budget, bool& step) {
+    if (detached_ || !connection_->connected())
+        return budget;
+    if (mode_ != Mode::Stopped && connection_->interrupted())
+        stop(2, task.priority);
+    if (mode_ == Mode::Stopped) {
+        if (!replyOwed_ && breakpoints_.empty() && stopTask_ == 0)
+            stopTask_ = task.priority; // the first stop: where the module starts
+        serve();
+        machine_.cpu().load(task.context); // gdb may have changed its registers
+        if (detached_ || !connection_->connected())
+            return budget;
+    }
+    const uint32_t pc = task.context.regs[15];
+    const bool resuming = resumeAt_ == pc && resumeTask_ == task.priority;
+    resumeAt_ = 0;
+    if (resuming && breakpoints_.count(pc)) {
+        // Resuming from a breakpoint: lift it for one instruction.
+        unplant(pc);
+        steppingOver_ = pc;
+        step = true;
+        return 1;
+    }
+    if (mode_ == Mode::Step && task.priority == stepTask_) {
+        step = true;
+        return 1;
+    }
+    return budget;
+}
+
+void GdbStub::afterSlice(sim::Task& task, const sim::CpuContext&) {
+    if (steppingOver_ && breakpoints_.count(steppingOver_))
+        plant(steppingOver_);
+    steppingOver_ = 0;
+    if (mode_ == Mode::Stopped)
+        return; // a breakpoint met during the slice
+    uint32_t address = 0;
+    if (!watches_.empty() && watchHit(address)) {
+        stop(5, task.priority);
+        stopExtra_ = "watch:" + hexNumber(address) + ";";
+    } else if (mode_ == Mode::Step && task.priority == stepTask_) {
+        stop(5, task.priority);
+    }
+}
+
+bool GdbStub::breakpoint(sim::Task& task, uint32_t pc) {
+    if (!breakpoints_.count(pc))
+        return false;
+    stop(5, task.priority);
+    resumeAt_ = pc; // the next slice of this task steps over it
+    resumeTask_ = task.priority;
+    return true;
+}
+
+bool GdbStub::watchHit(uint32_t& address) {
+    // Any write by the CPU, as hardware watchpoints see them...
+    for (const auto& [at, size] : machine_.memory().takeWatchedWrites()) {
+        for (auto& [start, watch] : watches_) {
+            if (at < start + watch.size && start < at + size) {
+                machine_.memory().read(start, watch.value.data(), watch.size);
+                address = start;
+                return true;
+            }
+        }
+    }
+    // ...and changes made by the firmware on the module's behalf (file reads).
+    for (auto& [start, watch] : watches_) {
+        std::vector<uint8_t> now(watch.size);
+        try {
+            machine_.memory().read(start, now.data(), now.size());
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (now != watch.value) {
+            watch.value = now;
+            address = start;
+            return true;
+        }
+    }
+    return false;
+}
+
+void GdbStub::finish(const sim::RunEnd& end) {
+    if (detached_ || !connection_->connected())
+        return;
+    if (end.outcome == sim::Outcome::Stopped && !replyOwed_)
+        return; // killed by gdb
+    int signal = 0;
+    switch (end.outcome) {
+    case sim::Outcome::GuestFault:
+        signal = 11; // SIGSEGV
+        break;
+    case sim::Outcome::Aborted:
+        signal = 6; // SIGABRT
+        break;
+    case sim::Outcome::UnknownService:
+        signal = 4; // SIGILL
+        break;
+    case sim::Outcome::TimeLimit:
+    case sim::Outcome::Deadlock:
+    case sim::Outcome::Stopped:
+        signal = 9;
+        break;
+    default:
+        break;
+    }
+    if (signal && signal != 9 && end.site) {
+        // Let gdb look at the fault before the module is gone.
+        stop(signal, end.site->priority);
+        serve();
+    }
+    if (end.outcome == sim::Outcome::Returned)
+        connection_->send("W" + hexNumber(static_cast<uint32_t>(end.result) & 0xFF));
+    else
+        connection_->send("X" + hexNumber(signal ? signal : 9));
+    connection_->close();
+}
+
+void GdbStub::serve() {
+    if (replyOwed_) {
+        connection_->send(stopReply());
+        replyOwed_ = false;
+    }
+    while (mode_ == Mode::Stopped) {
+        const auto packet = connection_->receive();
+        if (!packet) {
+            log_ << "vandro-sim: gdb went away; the module goes on\n";
+            detached_ = true;
+            mode_ = Mode::Continue;
+            for (auto& bp : breakpoints_)
+                unplant(bp.first);
+            breakpoints_.clear();
+            watches_.clear();
+            unwatchUnused();
+            return;
+        }
+        const std::string reply = handle(*packet);
+        if (mode_ == Mode::Stopped || detached_)
+            connection_->send(reply);
+    }
+}
+
+std::string GdbStub::stopReply() const {
+    char head[8];
+    std::snprintf(head, sizeof head, "T%02x", signal_);
+    return head + std::string("thread:") + hexNumber(stopTask_ + 1) + ";" + stopExtra_;
+}
+
+std::string GdbStub::handle(const std::string& p) {
+    if (p.empty())
+        return "";
+    try {
+        switch (p[0]) {
+        case '?':
+            return stopReply();
+        case 'g':
+            return readRegisters(selected_);
+        case 'G':
+            return writeRegisters(selected_, p.substr(1));
+        case 'p': {
+            const std::string all = readRegisters(selected_);
+            const uint32_t n = number(p.substr(1));
+            return n < kRegisterCount ? all.substr(n * 8, 8) : "E01";
+        }
+        case 'P': {
+            const size_t eq = p.find('=');
+            const uint32_t n = number(p.substr(1, eq - 1));
+            sim::Task* task = thread(selected_);
+            if (!task || n >= kRegisterCount)
+                return "E01";
+            const auto bytes = parseHex(p.substr(eq + 1));
+            uint32_t value = 0;
+            std::memcpy(&value, bytes.data(), std::min<size_t>(4, bytes.size()));
+            (n < 16 ? task->context.regs[n] : task->context.cpsr) = value;
+            return "OK";
+        }
+        case 'm': {
+            const size_t comma = p.find(',');
+            return readMemory(number(p.substr(1, comma - 1)), number(p.substr(comma + 1)));
+        }
+        case 'M': {
+            const size_t comma = p.find(',');
+            const size_t colon = p.find(':');
+            return writeMemory(number(p.substr(1, comma - 1)), p.substr(colon + 1));
+        }
+        case 'c':
+        case 's':
+            if (p.size() > 1)
+                if (sim::Task* task = thread(0))
+                    task->context.regs[15] = number(p.substr(1));
+            mode_ = p[0] == 'c' ? Mode::Continue : Mode::Step;
+            stepTask_ = stopTask_;
+            stopExtra_.clear();
+            replyOwed_ = true;
+            return "";
+        case 'H': {
+            if (p.size() > 2 && p[1] == 'g') {
+                const std::string id = p.substr(2);
+                selected_ = id == "-1" ? 0 : number(id);
+            }
+            return "OK";
+        }
+        case 'T':
+            return machine_.kernel().task(number(p.substr(1)) - 1) ? "OK" : "E01";
+        case 'q':
+        case 'Q':
+            return query(p);
+        case 'Z':
+        case 'z': {
+            // Z<type>,<address>,<kind or length>
+            const size_t c1 = p.find(',', 3);
+            const size_t c2 = p.find(',', c1 + 1);
+            const uint32_t address = number(p.substr(3, c1 - 3));
+            const uint32_t size = number(p.substr(c1 + 1, c2 - c1 - 1));
+            return p[0] == 'Z' ? insert(p[1], address, size) : remove(p[1], address, size);
+        }
+        case 'k':
+            machine_.control().stop(sim::Outcome::Stopped, "killed by gdb");
+            mode_ = Mode::Continue;
+            detached_ = true;
+            return "";
+        case 'D':
+            for (auto& bp : breakpoints_)
+                unplant(bp.first);
+            breakpoints_.clear();
+            watches_.clear();
+            unwatchUnused();
+            detached_ = true;
+            mode_ = Mode::Continue;
+            return "OK";
+        case 'v':
+            if (p == "vCont?")
+                return "vCont;c;C;s;S";
+            if (p.rfind("vCont;", 0) == 0)
+                return resume(p.substr(6));
+            if (p.rfind("vKill", 0) == 0) {
+                machine_.control().stop(sim::Outcome::Stopped, "killed by gdb");
+                detached_ = true;
+                mode_ = Mode::Continue;
+                return "OK";
+            }
+            return "";
+        default:
+            return "";
+        }
+    } catch (const std::exception&) {
+        return "E01";
+    }
+}
+
+// vCont's actions, "s:TID;c": the first one that names a task, or the
+// default one; a step steps that task alone, the others run as they would.
+std::string GdbStub::resume(const std::string& actions) {
+    char action = 'c';
+    unsigned task = stopTask_;
+    size_t start = 0;
+    while (start < actions.size()) {
+        const size_t end = std::min(actions.find(';', start), actions.size());
+        const std::string one = actions.substr(start, end - start);
+        const size_t colon = one.find(':');
+        const char kind = static_cast<char>(std::tolower(static_cast<unsigned char>(one[0])));
+        if (colon != std::string::npos) {
+            const std::string id = one.substr(colon + 1);
+            if (id != "-1" && id != "0") {
+                action = kind;
+                task = number(id) - 1;
+                break;
+            }
+        } else {
+            action = kind;
+        }
+        start = end + 1;
+    }
+    mode_ = action == 's' ? Mode::Step : Mode::Continue;
+    stepTask_ = task;
+    stopExtra_.clear();
+    replyOwed_ = true;
+    return "";
+}
+
+std::string GdbStub::query(const std::string& p) {
+    if (p.rfind("qSupported", 0) == 0)
+        return "PacketSize=4000;qXfer:features:read+;vContSupported+";
+    if (p.rfind("qXfer:features:read:target.xml:", 0) == 0) {
+        const std::string range = p.substr(std::strlen("qXfer:features:read:target.xml:"));
+        const size_t comma = range.find(',');
+        const size_t offset = number(range.substr(0, comma));
+        const size_t length = number(range.substr(comma + 1));
+        const std::string xml = kTargetXml;
+        if (offset >= xml.size())
+            return "l";
+        const std::string part = xml.substr(offset, length);
+        return (offset + part.size() >= xml.size() ? "l" : "m") + part;
+    }
+    if (p == "qfThreadInfo")
+        return threadList();
+    if (p == "qsThreadInfo")
+        return "l";
+    if (p == "qC")
+        return "QC" + hexNumber(stopTask_ + 1);
+    if (p == "qAttached")
+        return "1";
+    if (p.rfind("qThreadExtraInfo,", 0) == 0) {
+        const std::string text = threadInfo(number(p.substr(17)));
+        return hexBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    }
+    if (p.rfind("qSymbol", 0) == 0)
+        return "OK";
+    return "";
+}
+
+std::string GdbStub::threadList() const {
+    std::string out;
+    for (unsigned priority = 0; priority < 64; ++priority)
+        if (machine_.kernel().task(priority))
+            out += (out.empty() ? "m" : ",") + hexNumber(priority + 1);
+    return out.empty() ? "l" : out;
+}
+
+std::string GdbStub::threadInfo(unsigned id) const {
+    const sim::Task* task = machine_.kernel().task(id - 1);
+    if (!task)
+        return "gone";
+    return "priority " + std::to_string(task->priority) + ", entry " +
+           reporter_.entryName(task->entry) + (task->ready() ? "" : ", waiting");
+}
+
+std::string GdbStub::readRegisters(unsigned id) const {
+    const sim::Task* task = thread(id);
+    if (!task)
+        return "E01";
+    std::string out;
+    for (unsigned i = 0; i < 16; ++i)
+        out += hexWord(task->context.regs[i]);
+    return out + hexWord(task->context.cpsr);
+}
+
+std::string GdbStub::writeRegisters(unsigned id, const std::string& hex) {
+    sim::Task* task = thread(id);
+    const auto bytes = parseHex(hex);
+    if (!task || bytes.size() < kRegisterCount * 4)
+        return "E01";
+    for (unsigned i = 0; i < kRegisterCount; ++i) {
+        uint32_t value;
+        std::memcpy(&value, &bytes[i * 4], 4);
+        (i < 16 ? task->context.regs[i] : task->context.cpsr) = value;
+    }
+    return "OK";
+}
+
+std::string GdbStub::readMemory(uint32_t address, uint32_t length) const {
+    if (!machine_.memory().contains(address, length))
+        return "E01";
+    std::vector<uint8_t> bytes(length);
+    machine_.memory().read(address, bytes.data(), length);
+    // gdb sees the code as it was, not the breakpoints planted in it.
+    for (const auto& [at, bp] : breakpoints_)
+        for (uint32_t i = 0; i < bp.size; ++i)
+            if (at + i >= address && at + i - address < length)
+                bytes[at + i - address] = bp.original[i];
+    return hexBytes(bytes.data(), bytes.size());
+}
+
+std::string GdbStub::writeMemory(uint32_t address, const std::string& hex) {
+    const auto bytes = parseHex(hex);
+    if (!machine_.memory().contains(address, bytes.size()))
+        return "E01";
+    machine_.memory().write(address, bytes.data(), bytes.size());
+    return "OK";
+}
+
+void GdbStub::plant(uint32_t address) {
+    Breakpoint& bp = breakpoints_.at(address);
+    if (bp.size == 2)
+        machine_.memory().write16(address, kThumbBreakpoint);
+    else
+        machine_.memory().write32(address, kArmBreakpoint);
+    machine_.cpu().invalidate(address, bp.size);
+}
+
+void GdbStub::unplant(uint32_t address) {
+    Breakpoint& bp = breakpoints_.at(address);
+    machine_.memory().write(address, bp.original.data(), bp.original.size());
+    machine_.cpu().invalidate(address, bp.size);
+}
+
+// Pages go back to the CPU's fast path once no watchpoint lies on them.
+void GdbStub::unwatchUnused() {
+    std::set<uint32_t> pages;
+    for (const auto& [start, watch] : watches_)
+        for (uint32_t page = start >> 12; page <= (start + watch.size - 1) >> 12; ++page)
+            pages.insert(page);
+    for (uint32_t page : watchedPages_)
+        if (!pages.count(page))
+            machine_.memory().watchPage(page << 12, false);
+    watchedPages_ = pages;
+}
+
+std::string GdbStub::insert(char type, uint32_t address, uint32_t size) {
+    if (type == '0' || type == '1') {
+        if (breakpoints_.count(address))
+            return "OK";
+        const uint32_t bytes = size == 4 ? 4 : 2;
+        if (!machine_.memory().contains(address, bytes))
+            return "E01";
+        Breakpoint bp;
+        bp.size = bytes;
+        bp.original.resize(bytes);
+        machine_.memory().read(address, bp.original.data(), bytes);
+        breakpoints_[address] = bp;
+        plant(address);
+        return "OK";
+    }
+    if (type == '2') {
+        if (!machine_.memory().contains(address, size) || size == 0)
+            return "E01";
+        Watch watch;
+        watch.size = size;
+        watch.value.resize(size);
+        machine_.memory().read(address, watch.value.data(), size);
+        watches_[address] = watch;
+        for (uint32_t page = address >> 12; page <= (address + size - 1) >> 12; ++page) {
+            machine_.memory().watchPage(page << 12, true);
+            watchedPages_.insert(page);
+        }
+        return "OK";
+    }
+    return ""; // read and access watchpoints: not offered
+}
+
+std::string GdbStub::remove(char type, uint32_t address, uint32_t) {
+    if (type == '0' || type == '1') {
+        if (breakpoints_.count(address)) {
+            if (steppingOver_ != address)
+                unplant(address);
+            breakpoints_.erase(address);
+        }
+        return "OK";
+    }
+    if (type == '2') {
+        watches_.erase(address);
+        unwatchUnused();
+        return "OK";
+    }
+    return "";
+}
+
+} // namespace vandro::debug

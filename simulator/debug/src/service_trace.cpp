@@ -1,0 +1,139 @@
+#include "vandro/debug/service_trace.h"
+
+#include "vandro/sim/debug_hook.h"
+#include "vandro/sim/guest_memory.h"
+#include "vandro/sim/service_table.h"
+#include "vandro/sim/virtual_clock.h"
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <ostream>
+
+namespace vandro::debug {
+
+namespace {
+
+// Argument types, one letter each: s text (a path, a mode), f printf format,
+// w UTF-16 text, h handle or address, i signed number, u size or count,
+// c character, F a function's address. Services missing here show r0-r3.
+const std::map<std::string, std::string>& signatures() {
+    static const std::map<std::string, std::string> table = {
+        {"OSTaskCreate", "Fhhi"}, {"OSTaskDel", "i"},      {"OSTimeDly", "u"},
+        {"OSTimeGet", ""},        {"OSSemCreate", "u"},    {"OSSemPend", "huh"},
+        {"OSSemPost", "h"},       {"OSSemDel", "hih"},     {"OSCPUSaveSR", ""},
+        {"OSCPURestoreSR", "h"},  {"malloc", "u"},         {"free", "h"},
+        {"FlushDCache", ""},      {"InvalidICache", ""},   {"__to_locale_ansi", "w"},
+        {"LCDGetFB", ""},         {"LCDFlushFB", ""},      {"kbd_get_status", "h"},
+        {"sys_judge_event", "h"}, {"fsys_fopen", "ss"},    {"fsys_fread", "huuh"},
+        {"fsys_fwrite", "huuh"},  {"fsys_fseek", "hii"},   {"fsys_ftell", "h"},
+        {"fsys_feof", "h"},       {"fsys_ferror", "h"},    {"fsys_fclose", "h"},
+        {"fsys_flush_cache", ""}, {"fsys_stat", "sh"},     {"fsys_mkdir", "s"},
+        {"fsys_remove", "s"},     {"fsys_rename", "ss"},   {"waveout_open", "h"},
+        {"waveout_write", "hhu"}, {"waveout_close", "h"},  {"SYSSetVolume", "i"},
+        {"serial_putc", "c"},     {"serial_getc", ""},     {"printf", "f"},
+        {"abort", ""},
+    };
+    return table;
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"') { // backslashes stay: they are the paths' separators
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c < 0x20 || c >= 0x7F) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\x%02x", c);
+            out += esc;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08x", value);
+    return text;
+}
+
+} // namespace
+
+std::string ServiceTrace::argument(char type, uint32_t value) const {
+    try {
+        switch (type) {
+        case 's':
+        case 'f':
+            return value ? quoted(memory_.readText(value, 256)) : "NULL";
+        case 'w': {
+            if (!value)
+                return "NULL";
+            std::string narrow;
+            for (char16_t c : memory_.readText16(value, 256))
+                narrow += c < 0x80 ? static_cast<char>(c) : '?';
+            return "u" + quoted(narrow);
+        }
+        case 'i':
+            return std::to_string(static_cast<int32_t>(value));
+        case 'u':
+            return std::to_string(value);
+        case 'c':
+            return value >= 0x20 && value < 0x7F ? "'" + std::string(1, static_cast<char>(value)) + "'"
+                                                 : std::to_string(value);
+        case 'F': {
+            const Frame f = unwinder_.symbolise(value & ~1u, false);
+            return f.function ? f.function->shown : hex(value);
+        }
+        default:
+            return hex(value);
+        }
+    } catch (const std::exception&) {
+        return hex(value) + " (unreadable)";
+    }
+}
+
+std::string ServiceTrace::line(const sim::ServiceCallRecord& call) const {
+    const std::string name = table_.name(call.number);
+    const uint64_t us = clock_.micros();
+    char head[64];
+    std::snprintf(head, sizeof head, "[%llu.%06llu] task %u: ",
+                  static_cast<unsigned long long>(us / 1000000),
+                  static_cast<unsigned long long>(us % 1000000), call.priority);
+    std::string text = head + name + "(";
+    const auto found = signatures().find(name);
+    const std::string types = found != signatures().end() ? found->second : "hhhh";
+    for (size_t i = 0; i < types.size() && i < 4; ++i)
+        text += (i ? ", " : "") + argument(types[i], call.args[i]);
+    if (name == "printf")
+        text += ", ...";
+    text += ")";
+    // Results that are addresses or handles read better in hex.
+    static const std::set<std::string> addresses = {
+        "malloc", "LCDGetFB", "fsys_fopen", "OSSemCreate", "OSSemDel", "__to_locale_ansi",
+        "waveout_open"};
+    if (name != "free" && name != "abort")
+        text += " = " + (addresses.count(name) ? hex(call.result)
+                                              : std::to_string(static_cast<int32_t>(call.result)));
+    if (call.waits)
+        text += " (waits)";
+    const Frame caller = unwinder_.symbolise(call.returnAddress & ~1u, true);
+    text += " from " + (caller.function ? caller.function->shown : hex(call.returnAddress));
+    return text;
+}
+
+void ServiceTrace::serviceCalled(const sim::ServiceCallRecord& call) {
+    if (!only_.empty() && !only_.count(table_.name(call.number)))
+        return;
+    // The firmware's own entry points (AppMain's return, a task body's) are
+    // not calls the module made.
+    if (call.number >= table_.names().size())
+        return;
+    out_ << line(call) << '\n';
+}
+
+} // namespace vandro::debug

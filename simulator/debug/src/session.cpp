@@ -1,0 +1,114 @@
+#include "vandro/debug/session.h"
+
+#include "vandro/debug/gdb_stub.h"
+#include "vandro/sim/machine.h"
+
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+
+namespace vandro::debug {
+
+namespace {
+std::unique_ptr<Symbols> symbolsFor(const DebugOptions& options, const std::string& module,
+                                    std::ostream& log) {
+    std::string note;
+    auto symbols = loadSymbolsFor(module, options.symbols, note);
+    if (!note.empty() && (!options.symbols.empty() || !symbols))
+        log << "vandro-sim: " << note << "\n";
+    return symbols;
+}
+} // namespace
+
+Session::Session(const DebugOptions& options, sim::Machine& machine, const std::string& modulePath,
+                 std::ostream& log)
+    : options_(options), machine_(machine), log_(log),
+      symbols_(symbolsFor(options, modulePath, log)), unwinder_(symbols_.get(), machine.memory()),
+      reporter_(symbols_.get(), machine.memory(), machine.kernel()),
+      leaks_(symbols_.get(), unwinder_, machine.services()) {
+    if (options.trace) {
+        std::ostream* out = &log;
+        if (!options.tracePath.empty()) {
+            traceFile_ = std::make_unique<std::ofstream>(options.tracePath,
+                                                         std::ios::binary | std::ios::trunc);
+            if (!*traceFile_)
+                throw std::runtime_error("cannot write the trace '" + options.tracePath + "'");
+            out = traceFile_.get();
+        }
+        trace_.emplace(*out, machine.services(), machine.memory(), machine.clock(), unwinder_,
+                       options.traceOnly);
+    }
+    if (!options.profilePath.empty())
+        profiler_.emplace(unwinder_, options.profilePeriod);
+    if (options.watchdogMicros)
+        watchdog_.emplace(machine.clock().fromMicros(*options.watchdogMicros));
+    if (options.gdbPort)
+        gdb_ = std::make_unique<GdbStub>(*options.gdbPort, machine, reporter_, log);
+}
+
+Session::~Session() = default;
+
+std::string Session::taskName(const sim::Task& task) const {
+    return reporter_.entryName(task.entry);
+}
+
+uint64_t Session::beforeSlice(sim::Task& task, uint64_t budget, bool& step) {
+    if (gdb_)
+        budget = gdb_->beforeSlice(task, budget, step);
+    if (profiler_)
+        budget = profiler_->budget(budget);
+    return budget;
+}
+
+void Session::afterSlice(sim::Task& task, sim::Cpu& cpu, uint64_t cycles) {
+    if (profiler_ || watchdog_ || gdb_) {
+        sim::CpuContext context;
+        cpu.save(context);
+        if (profiler_)
+            profiler_->sample(task.priority, taskName(task), context, cycles);
+        if (watchdog_ && watchdog_->overrun(task, machine_.clock().cycles(), cycles)) {
+            sim::StopSite site;
+            site.kind = "watchdog: the task ran " + std::to_string(*options_.watchdogMicros) +
+                        " us without blocking";
+            site.priority = task.priority;
+            site.context = context;
+            machine_.control().stop(sim::Outcome::TimeLimit,
+                                    "watchdog: the task at priority " +
+                                        std::to_string(task.priority) + " ran " +
+                                        std::to_string(*options_.watchdogMicros) +
+                                        " us without blocking",
+                                    std::move(site));
+        }
+        if (gdb_)
+            gdb_->afterSlice(task, context);
+    }
+}
+
+bool Session::breakpoint(sim::Task& task, uint32_t pc) {
+    return gdb_ && gdb_->breakpoint(task, pc);
+}
+
+void Session::serviceCalled(const sim::ServiceCallRecord& call) {
+    leaks_.serviceCalled(call);
+    if (trace_)
+        trace_->serviceCalled(call);
+}
+
+std::string Session::finish(const sim::RunEnd& end, ReportFields& fields) {
+    if (gdb_)
+        gdb_->finish(end);
+    std::string text;
+    if (const auto explanation = reporter_.explain(end)) {
+        text += explanation->text();
+        explanation->addTo(fields);
+    }
+    text += leaks_.text();
+    leaks_.addTo(fields);
+    if (profiler_)
+        profiler_->write(options_.profilePath);
+    if (traceFile_)
+        traceFile_->flush();
+    return text;
+}
+
+} // namespace vandro::debug

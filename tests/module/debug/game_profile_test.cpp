@@ -1,0 +1,91 @@
+// The game's profile and its service trace, as --profile and --trace write
+// them for a few seconds of play.
+#include <gtest/gtest.h>
+
+#include <sim_support/files.h>
+#include <sim_support/process.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A few seconds of a game: A leaves the splash.
+sim_support::Outcome runGame(const std::vector<std::string>& options) {
+    const std::string input = std::string(WORK_DIR) + "/play.txt";
+    std::ofstream(input) << "0.5s A\n0.6s -\n";
+    return sim_support::Process(SIMULATOR)
+        .args({"--headless", "--mute", "--until", "4s", "--input", input})
+        .args(options)
+        .arg(std::string(GAME_DIR) + "/tromble.app")
+        .timeout(120)
+        .run();
+}
+
+// The functions of the profile's top list, most instructions first.
+std::vector<std::string> topFunctions(const std::string& profile, size_t count) {
+    std::vector<std::string> names;
+    std::istringstream lines(profile.substr(profile.find("by function:")));
+    std::string line;
+    std::getline(lines, line);
+    while (names.size() < count && std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string self, total, name;
+        fields >> self >> total;
+        std::getline(fields >> std::ws, name);
+        names.push_back(name);
+    }
+    return names;
+}
+
+TEST(GameProfile, TopFunctionsAreTremorsAndTheFills) {
+    const std::string path = std::string(WORK_DIR) + "/game.profile";
+    const auto run = runGame({"--profile", path});
+    ASSERT_EQ(run.status, 69) << run.err;
+    const std::string profile = sim_support::readFile(path);
+    const auto top = topFunctions(profile, 15);
+    std::string all;
+    for (const auto& name : top)
+        all += name + "\n";
+    auto has = [&](const std::string& name) {
+        for (const auto& n : top)
+            if (n == name)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has("SDL_FillRect")) << all;
+    EXPECT_TRUE(has("mdct_backward") || has("ov_read") || has("floor1_inverse2") ||
+                has("vorbis_book_decodevv_add"))
+        << "no Tremor function among:\n" << all;
+    EXPECT_NE(profile.find("priority 10 (AppMain)"), std::string::npos) << profile;
+
+    // Folded stacks: "task;outer;...;inner count", main below SDL_FillRect.
+    const std::string folded = sim_support::readFile(path + ".folded");
+    EXPECT_NE(folded.find("priority 10 AppMain;AppMain;main;"), std::string::npos);
+    std::istringstream lines(folded);
+    uint64_t fills = 0;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(";SDL_FillRect ") != std::string::npos)
+            fills += std::stoull(line.substr(line.rfind(' ') + 1));
+    EXPECT_GT(fills, 0u) << folded.substr(0, 2000);
+}
+
+TEST(GameTrace, DecodesArgumentsByTypeAndNamesTheCaller) {
+    const std::string path = std::string(WORK_DIR) + "/game.trace";
+    const auto run = runGame({"--trace", path, "--trace-filter", "fsys_fopen,OSTaskCreate"});
+    ASSERT_EQ(run.status, 69) << run.err;
+    const std::string trace = sim_support::readFile(path);
+    // A path as text, a handle in hex, the task and the calling function.
+    EXPECT_NE(trace.find("task 10: fsys_fopen(\"A:\\GAME\\splash.png\", \"rb\") = 0x"),
+              std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find("OSTaskCreate(_vandroSoundUpdate, "), std::string::npos) << trace;
+    // Only the services asked for.
+    EXPECT_EQ(trace.find("malloc("), std::string::npos) << trace.substr(0, 2000);
+    // Standard error keeps the module's own output, without the trace.
+    EXPECT_EQ(run.err.find("fsys_fopen("), std::string::npos) << run.err;
+}
+
+} // namespace

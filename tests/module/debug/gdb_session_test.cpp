@@ -1,0 +1,192 @@
+// gdb-multiarch drives the game through vandro-sim's GDB stub, in batch mode,
+// as a module developer would: break in the game, read a variable, see the
+// tasks as threads, step, and continue to the module's end.
+#include <gtest/gtest.h>
+
+#include <sim_support/files.h>
+#include <sim_support/process.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+// A loopback port that was free a moment ago.
+int freePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+std::string write(const std::string& name, const std::string& text) {
+    const std::string path = std::string(WORK_DIR) + "/" + name;
+    std::ofstream(path) << text;
+    return path;
+}
+
+TEST(GdbSession, BreaksReadsStepsAndRunsTheGameToItsEnd) {
+    if (std::string(GDB).find("NOTFOUND") != std::string::npos)
+        GTEST_SKIP() << "gdb-multiarch is not installed";
+    const std::string port = std::to_string(freePort());
+    const std::string input = write("gdb_quit.txt", "1s SELECT\n1.2s -\n"); // ends the game
+    const std::string commands = write("gdb_commands.txt",
+                                       "set pagination off\n"
+                                       "set confirm off\n"
+                                       "set tcp connect-timeout 30\n"
+                                       "target remote 127.0.0.1:" + port + "\n"
+                                       "break gameUpdate\n"
+                                       "continue\n"
+                                       "bt\n"
+                                       "print quit\n"
+                                       "info threads\n"
+                                       "next\n"
+                                       "stepi\n"
+                                       "info registers pc\n"
+                                       "delete\n"
+                                       "continue\n");
+
+    sim_support::Outcome sim;
+    std::thread simulator([&] {
+        sim = sim_support::Process(SIMULATOR)
+                  .args({"--headless", "--mute", "--until", "20s", "--input", input, "--gdb", port,
+                         std::string(GAME_DIR) + "/tromble.app"})
+                  .timeout(120)
+                  .run();
+    });
+    const sim_support::Outcome gdb = sim_support::Process(GDB)
+                                         .args({"-nx", "-batch", "-x", commands,
+                                                std::string(GAME_DIR) + "/tromble.app.debug"})
+                                         .mergeErrors()
+                                         .timeout(120)
+                                         .run();
+    simulator.join();
+    const std::string& out = gdb.out;
+    EXPECT_NE(out.find("Breakpoint 1, gameUpdate"), std::string::npos) << out;
+    EXPECT_NE(out.find(" main (argc="), std::string::npos) << "a backtrace through main:\n" << out;
+    EXPECT_NE(out.find("$1 = false"), std::string::npos) << out;
+    // The tasks as threads: the game's main task and the sound engine's two.
+    EXPECT_NE(out.find("priority 10, entry AppMain"), std::string::npos) << out;
+    EXPECT_NE(out.find("priority 6, entry _vandroSoundUpdate"), std::string::npos) << out;
+    // `next` goes on to the function's next line, `stepi` one instruction further.
+    EXPECT_NE(out.find("\n136\t"), std::string::npos) << out;
+    EXPECT_NE(out.find("<gameUpdate()+"), std::string::npos) << out;
+    EXPECT_NE(out.find("exited normally"), std::string::npos) << out;
+    EXPECT_EQ(sim.status, 0) << sim.err;
+}
+
+// The remote protocol spoken by hand, for what batch gdb cannot do: an
+// interrupt of the running module.
+class RemoteClient {
+  public:
+    explicit RemoteClient(int port) {
+        for (int attempt = 0; attempt < 200 && fd_ < 0; ++attempt) {
+            const int fd = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<uint16_t>(port));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+                fd_ = fd;
+            } else {
+                close(fd);
+                usleep(50000);
+            }
+        }
+    }
+    ~RemoteClient() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    bool connected() const { return fd_ >= 0; }
+    void sendRaw(const std::string& bytes) { send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    void sendPacket(const std::string& payload) {
+        unsigned sum = 0;
+        for (unsigned char c : payload)
+            sum += c;
+        char tail[4];
+        std::snprintf(tail, sizeof tail, "#%02x", sum & 0xFF);
+        sendRaw("$" + payload + tail);
+    }
+    std::string reply() {
+        std::string text;
+        bool inside = false;
+        for (char c; recv(fd_, &c, 1, 0) == 1;) {
+            if (c == '$')
+                inside = true;
+            else if (inside && c == '#') {
+                char checksum[2];
+                recv(fd_, checksum, 2, MSG_WAITALL);
+                sendRaw("+");
+                return text;
+            } else if (inside)
+                text += c;
+        }
+        return text;
+    }
+    std::string request(const std::string& payload) {
+        sendPacket(payload);
+        return reply();
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+TEST(GdbSession, AnInterruptStopsTheRunningGameWithItsTasksAsThreads) {
+    const int port = freePort();
+    sim_support::Outcome sim;
+    std::thread simulator([&] {
+        sim = sim_support::Process(SIMULATOR)
+                  .args({"--headless", "--mute", "--until", "600s", "--gdb", std::to_string(port),
+                         std::string(GAME_DIR) + "/tromble.app"})
+                  .timeout(120)
+                  .run();
+    });
+    RemoteClient gdb(port);
+    ASSERT_TRUE(gdb.connected());
+    EXPECT_EQ(gdb.request("?"), "T05thread:b;") << "stopped at the start, in AppMain's task";
+    gdb.sendPacket("vCont;c");
+    usleep(300000);
+    gdb.sendRaw("\x03");
+    const std::string stop = gdb.reply();
+    EXPECT_EQ(stop.rfind("T02thread:", 0), 0u) << stop;
+    // AppMain's task and the sound engine's two, by priority + 1.
+    EXPECT_EQ(gdb.request("qfThreadInfo"), "m6,7,b");
+    const std::string registers = gdb.request("g");
+    ASSERT_EQ(registers.size(), 17u * 8) << registers;
+
+    // A write watchpoint below the main task's stack pointer (its registers,
+    // thread b): the calls it makes next write there.
+    EXPECT_EQ(gdb.request("Hgb"), "OK");
+    const std::string mainTask = gdb.request("g");
+    ASSERT_EQ(mainTask.size(), 17u * 8) << mainTask;
+    uint32_t sp = 0;
+    for (int byte = 3; byte >= 0; --byte)
+        sp = sp << 8 | std::stoul(mainTask.substr(13 * 8 + byte * 2, 2), nullptr, 16);
+    char watch[32];
+    std::snprintf(watch, sizeof watch, "%x,4", sp - 64);
+    EXPECT_EQ(gdb.request(std::string("Z2,") + watch), "OK");
+    const std::string hit = gdb.request("vCont;c");
+    EXPECT_EQ(hit.rfind("T05", 0), 0u) << hit << " after " << stop << " watching " << watch;
+    EXPECT_NE(hit.find(std::string("watch:") + std::string(watch).substr(0, std::string(watch).find(','))),
+              std::string::npos)
+        << hit;
+    EXPECT_EQ(gdb.request(std::string("z2,") + watch), "OK");
+    gdb.request("k");
+    simulator.join();
+    EXPECT_EQ(sim.status, 72) << sim.err; // stopped, not ended by the time limit
+}
+
+} // namespace
