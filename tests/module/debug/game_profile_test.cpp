@@ -55,7 +55,8 @@ TEST(GameProfile, TopFunctionsAreTremorsAndTheFills) {
                 return true;
         return false;
     };
-    EXPECT_TRUE(has("SDL_FillRect")) << all;
+    // SDL_FillRect's full-screen clear runs in its word fill.
+    EXPECT_TRUE(has("SDL_FillRect") || has("SDL_FillWords")) << all;
     EXPECT_TRUE(has("mdct_backward") || has("ov_read") || has("floor1_inverse2") ||
                 has("vorbis_book_decodevv_add"))
         << "no Tremor function among:\n" << all;

@@ -210,19 +210,19 @@ std::string SymbolTable::describe(uint32_t address) const {
 }
 
 std::vector<TracedAllocation> tracedAllocations(const std::string& traceLog) {
-    // "[0.000532] malloc(00000014, 00000000, ...) = 10800000 from 13801634"
+    // "[0.000362] task 10: malloc(20) = 0x10800000 from _malloc"
     std::vector<TracedAllocation> list;
     std::istringstream lines(traceLog);
     std::string line;
     while (std::getline(lines, line)) {
-        const size_t call = line.find("] malloc(");
+        const size_t call = line.find(": malloc(");
         const size_t from = line.rfind(" from ");
         if (call == std::string::npos || from == std::string::npos)
             continue;
         TracedAllocation a;
         a.number = list.size() + 1;
-        a.size = static_cast<uint32_t>(std::strtoul(line.c_str() + call + 9, nullptr, 16));
-        a.caller = static_cast<uint32_t>(std::strtoul(line.c_str() + from + 6, nullptr, 16));
+        a.size = static_cast<uint32_t>(std::strtoul(line.c_str() + call + 9, nullptr, 10));
+        a.caller = line.substr(from + 6);
         list.push_back(a);
     }
     return list;

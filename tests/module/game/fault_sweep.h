@@ -102,7 +102,7 @@ class SymbolTable {
 struct TracedAllocation {
     uint64_t number = 0; // 1-based, as --fail-alloc counts
     uint32_t size = 0;
-    uint32_t caller = 0; // the address the call returns to
+    std::string caller; // the function that made the call
 };
 
 std::vector<TracedAllocation> tracedAllocations(const std::string& traceLog);

@@ -82,11 +82,10 @@ TEST_P(FailedAllocation, OfStartUpAndLoadingEndsCleanly) {
     ASSERT_EQ(static_cast<int64_t>(allocations.size()), traced.report.integer("heap_allocations"))
         << "the trace's mallocs are not the report's";
 
-    const SymbolTable names = symbols();
     std::vector<FaultCase> cases;
     int blocks = 0, picked = 0;
     for (const TracedAllocation& a : allocations) {
-        if (names.functionAt(a.caller) == "_malloc_list_add")
+        if (a.caller == "_malloc_list_add")
             continue;
         if (a.number > kStartUp && blocks++ % kStride != 0)
             continue;
@@ -94,7 +93,7 @@ TEST_P(FailedAllocation, OfStartUpAndLoadingEndsCleanly) {
             continue;
         cases.push_back({"allocation " + std::to_string(a.number) + " (" +
                              std::to_string(a.size) + " bytes, from " +
-                             names.describe(a.caller) + ")",
+                             a.caller + ")",
                          {"--fail-alloc", std::to_string(a.number)},
                          {}});
     }

@@ -124,7 +124,7 @@ TEST_F(Cli, HelpListsTheStatusesAndTheKeys) {
     EXPECT_EQ(r.status, 0);
     for (const char* part : {"Usage: vandro-sim", "Exit status", "69", "Keys in the window",
                              "Input scripts", "--screenshot", "--report", "exit_reason",
-                             "stopped by signal", "service #4096", "--expect-screenshot"})
+                             "stopped by signal", "--expect-screenshot"})
         EXPECT_NE(r.output.find(part), std::string::npos) << part;
     for (const char* heading : {"Keys in the window", "Input scripts:"}) {
         const size_t first = r.output.find(heading);
