@@ -167,16 +167,14 @@ TEST(GdbSession, AnInterruptStopsTheRunningGameWithItsTasksAsThreads) {
     const std::string registers = gdb.request("g");
     ASSERT_EQ(registers.size(), 17u * 8) << registers;
 
-    // A write watchpoint below the main task's stack pointer (its registers,
-    // thread b): the calls it makes next write there.
+    // A write watchpoint on the panel's framebuffer (documented at
+    // 0x10100000), which every draw pass of the game's task clears: a word
+    // that is certainly written, wherever the interrupt found the task.
     EXPECT_EQ(gdb.request("Hgb"), "OK");
     const std::string mainTask = gdb.request("g");
     ASSERT_EQ(mainTask.size(), 17u * 8) << mainTask;
-    uint32_t sp = 0;
-    for (int byte = 3; byte >= 0; --byte)
-        sp = sp << 8 | std::stoul(mainTask.substr(13 * 8 + byte * 2, 2), nullptr, 16);
     char watch[32];
-    std::snprintf(watch, sizeof watch, "%x,4", sp - 64);
+    std::snprintf(watch, sizeof watch, "%x,4", 0x10100000u + 4 * 320 * 120);
     EXPECT_EQ(gdb.request(std::string("Z2,") + watch), "OK");
     const std::string hit = gdb.request("vCont;c");
     EXPECT_EQ(hit.rfind("T05", 0), 0u) << hit << " after " << stop << " watching " << watch;
