@@ -40,6 +40,9 @@ function(vandro_add_module)
     endforeach()
     set(target ${arg_NAME})
     add_executable(${target} ${arg_SOURCES} ${VANDRO_MODULE_SYMBOLS})
+    # Debug information for the twin, so a fault names the module's own
+    # source lines; the shipped image is stripped, and -g leaves the code as it is.
+    target_compile_options(${target} PRIVATE -g)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME "${arg_NAME}" SUFFIX ".app"
                           LINK_DEPENDS "${VANDRO_MODULE_LINK_SCRIPT}")
     if(arg_OUTPUT_DIR)
