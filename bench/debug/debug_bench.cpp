@@ -2,13 +2,8 @@
 // (user + sys) of a run with --profile and with --trace, as ratios to a plain
 // run of the same input, repeated and interleaved; and the GDB stub's single
 // steps per second, driven over its socket as gdb would.
+#include <sim_support/gdb_remote.h>
 #include <sim_support/process.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -66,65 +61,8 @@ void costs() {
     }
 }
 
-// A gdb client cut down to single steps.
-class Client {
-  public:
-    explicit Client(int port) {
-        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-            const int fd = socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(static_cast<uint16_t>(port));
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-                const int yes = 1; // as gdb does: no waiting to fill a segment
-                setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-                fd_ = fd;
-            } else {
-                close(fd);
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-        }
-    }
-    ~Client() {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    bool connected() const { return fd_ >= 0; }
-
-    std::string request(const std::string& payload) {
-        unsigned sum = 0;
-        for (unsigned char c : payload)
-            sum += c;
-        char tail[4];
-        std::snprintf(tail, sizeof tail, "#%02x", sum & 0xFF);
-        const std::string packet = "$" + payload + tail;
-        send(fd_, packet.data(), packet.size(), MSG_NOSIGNAL);
-        std::string reply;
-        bool inside = false;
-        for (char c; recv(fd_, &c, 1, 0) == 1;) {
-            if (c == '$') {
-                inside = true;
-                continue;
-            }
-            if (inside && c == '#') {
-                char checksum[2];
-                recv(fd_, checksum, 2, MSG_WAITALL);
-                send(fd_, "+", 1, MSG_NOSIGNAL);
-                return reply;
-            }
-            if (inside)
-                reply += c;
-        }
-        return reply;
-    }
-
-  private:
-    int fd_ = -1;
-};
-
 void singleSteps() {
-    const int port = 47000 + static_cast<int>(getpid() % 1000);
+    const int port = sim_support::freeLoopbackPort();
     sim_support::Outcome sim;
     std::thread simulator([&] {
         sim = sim_support::Process(SIMULATOR)
@@ -133,7 +71,7 @@ void singleSteps() {
                   .timeout(600)
                   .run();
     });
-    Client client(port);
+    sim_support::GdbRemote client(port);
     if (!client.connected()) {
         std::cout << "GDB stub: could not connect\n";
         simulator.join();

@@ -4,10 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <sim_support/files.h>
+#include <sim_support/gdb_remote.h>
 #include <sim_support/process.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,19 +15,6 @@
 #include <thread>
 
 namespace {
-
-// A loopback port that was free a moment ago.
-int freePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 std::string write(const std::string& name, const std::string& text) {
     const std::string path = std::string(WORK_DIR) + "/" + name;
@@ -39,7 +25,7 @@ std::string write(const std::string& name, const std::string& text) {
 TEST(GdbSession, BreaksReadsStepsAndRunsTheGameToItsEnd) {
     if (std::string(GDB).find("NOTFOUND") != std::string::npos)
         GTEST_SKIP() << "gdb-multiarch is not installed";
-    const std::string port = std::to_string(freePort());
+    const std::string port = std::to_string(sim_support::freeLoopbackPort());
     const std::string input = write("gdb_quit.txt", "1s SELECT\n1.2s -\n"); // ends the game
     const std::string commands = write("gdb_commands.txt",
                                        "set pagination off\n"
@@ -86,66 +72,8 @@ TEST(GdbSession, BreaksReadsStepsAndRunsTheGameToItsEnd) {
     EXPECT_EQ(sim.status, 0) << sim.err;
 }
 
-// The remote protocol spoken by hand, for what batch gdb cannot do: an
-// interrupt of the running module.
-class RemoteClient {
-  public:
-    explicit RemoteClient(int port) {
-        for (int attempt = 0; attempt < 200 && fd_ < 0; ++attempt) {
-            const int fd = socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(static_cast<uint16_t>(port));
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-                fd_ = fd;
-            } else {
-                close(fd);
-                usleep(50000);
-            }
-        }
-    }
-    ~RemoteClient() {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    bool connected() const { return fd_ >= 0; }
-    void sendRaw(const std::string& bytes) { send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-    void sendPacket(const std::string& payload) {
-        unsigned sum = 0;
-        for (unsigned char c : payload)
-            sum += c;
-        char tail[4];
-        std::snprintf(tail, sizeof tail, "#%02x", sum & 0xFF);
-        sendRaw("$" + payload + tail);
-    }
-    std::string reply() {
-        std::string text;
-        bool inside = false;
-        for (char c; recv(fd_, &c, 1, 0) == 1;) {
-            if (c == '$')
-                inside = true;
-            else if (inside && c == '#') {
-                char checksum[2];
-                recv(fd_, checksum, 2, MSG_WAITALL);
-                sendRaw("+");
-                return text;
-            } else if (inside)
-                text += c;
-        }
-        return text;
-    }
-    std::string request(const std::string& payload) {
-        sendPacket(payload);
-        return reply();
-    }
-
-  private:
-    int fd_ = -1;
-};
-
 TEST(GdbSession, AnInterruptStopsTheRunningGameWithItsTasksAsThreads) {
-    const int port = freePort();
+    const int port = sim_support::freeLoopbackPort();
     sim_support::Outcome sim;
     std::thread simulator([&] {
         sim = sim_support::Process(SIMULATOR)
@@ -154,7 +82,7 @@ TEST(GdbSession, AnInterruptStopsTheRunningGameWithItsTasksAsThreads) {
                   .timeout(120)
                   .run();
     });
-    RemoteClient gdb(port);
+    sim_support::GdbRemote gdb(port);
     ASSERT_TRUE(gdb.connected());
     EXPECT_EQ(gdb.request("?"), "T05thread:b;") << "stopped at the start, in AppMain's task";
     gdb.sendPacket("vCont;c");
