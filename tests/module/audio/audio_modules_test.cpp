@@ -58,7 +58,7 @@ ModuleRun runModule(const std::string& name) {
     const std::string module = std::string(AUDIO_MODULES_DIR) + "/" + name + ".app";
     std::remove((base + ".json").c_str());
     std::remove((base + ".wav").c_str());
-    sim_support::Process sim(VANDRO_SIM);
+    sim_support::Process sim(SIMULATOR);
     sim.args({"--headless", "--until", "120s", "--report", base + ".json", "--wav", base + ".wav",
               module});
     const sim_support::Outcome outcome = sim.run();
