@@ -10,6 +10,8 @@
 #include "module_size.h"
 #include "sim_run.h"
 
+#include <sim_support/figures.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,9 @@
 #include <vector>
 
 namespace {
+
+using sim_support::grouped;
+using sim_support::fixed;
 
 using namespace game_e2e;
 
@@ -38,24 +43,6 @@ constexpr double kGoalBatchOverhead = 0.05;     // CPU s, at most
 constexpr double kGoalGuestInstructions = 20e6; // a virtual second, at most
 constexpr uint64_t kGoalRaw = 600'000;          // at most
 constexpr uint64_t kGoalInMemory = 740'000;     // at most
-
-// 1234567 -> "1,234,567".
-std::string grouped(double value) {
-    const std::string digits = std::to_string(static_cast<long long>(value + 0.5));
-    std::string out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
-std::string fixed(double value, int decimals) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
 
 // Button presses made while the screen stands still, so the first frame that
 // differs shows their effect: A on the splash, UP and DOWN while the ball

@@ -14,6 +14,7 @@
 #include "fault_sweep.h"
 #include "frame_log.h"
 
+#include <sim_support/figures.h>
 #include <sim_support/files.h>
 
 #include <algorithm>
@@ -31,29 +32,14 @@
 
 namespace {
 
-using namespace game_e2e;
+using sim_support::grouped;
+using sim_support::fixed;
 
-// 1234567 -> "1,234,567".
-std::string grouped(double value) {
-    const std::string digits = std::to_string(static_cast<long long>(value + 0.5));
-    std::string out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += ',';
-        out += digits[i];
-    }
-    return out;
-}
+using namespace game_e2e;
 
 double setting(const char* name, double otherwise) {
     const char* text = std::getenv(name);
     return text != nullptr && *text != 0 ? std::atof(text) : otherwise;
-}
-
-std::string fixed(double value, int decimals) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
 }
 
 // A game started, paddles moved by both players, the volume stepped, a pause,

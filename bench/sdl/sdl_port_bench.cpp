@@ -13,6 +13,7 @@
 // each placed input section counted for the archive it came from.
 #include "link_map.h"
 
+#include <sim_support/figures.h>
 #include <sim_support/process.h>
 #include <sim_support/report.h>
 
@@ -27,6 +28,8 @@
 #include <vector>
 
 namespace {
+
+using sim_support::grouped;
 
 namespace fs = std::filesystem;
 
@@ -93,14 +96,6 @@ std::optional<RunCounts> runModule(const fs::path& module, const fs::path& work,
         return std::nullopt;
     }
     return RunCounts{*main, *all};
-}
-
-std::string grouped(double value) {
-    std::string digits = std::to_string(static_cast<long long>(value + (value < 0 ? -0.5 : 0.5)));
-    const size_t start = digits[0] == '-' ? 1 : 0;
-    for (size_t at = digits.size(); at > start + 3; at -= 3)
-        digits.insert(at - 3, ",");
-    return digits;
 }
 
 int drawingTable(const fs::path& consoleDir, unsigned count) {

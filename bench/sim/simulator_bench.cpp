@@ -7,6 +7,8 @@
 //   bench_simulator [--repeat N]     each figure is the best of N runs (default 5)
 #include "sim_run.h"
 
+#include <sim_support/figures.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +19,8 @@
 #include <vector>
 
 namespace {
+
+using sim_support::fixed;
 
 namespace fs = std::filesystem;
 using simbench::ProgramShelf;
@@ -29,12 +33,6 @@ struct Row {
     std::string label;
     RunFigures figures;
 };
-
-std::string fixed(double value, int decimals) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
 
 std::string percent(double part, double whole) {
     return whole > 0 ? fixed(100.0 * part / whole, 1) + " %" : "-";
