@@ -11,6 +11,7 @@
 @ lies below the source. Returns the destination.
     .syntax unified
     .arm
+    .include "copy_aligned.inc"
     .section .text.memcpy, "ax", %progbits
     .global memcpy
     .type memcpy, %function
@@ -43,23 +44,7 @@ __aeabi_memcpy8:
 .Ldst_aligned:                      @ at least 5 bytes left
     ands    r3, r1, #3
     bne     .Lshifted
-    subs    r2, r2, #32             @ from here the low five bits of r2 are
-    blo     .Lwords                 @ what is left below 32 bytes
-.Lblocks:
-    ldmia   r1!, {r3-r10}
-    stmia   r12!, {r3-r10}
-    subs    r2, r2, #32
-    bhs     .Lblocks
-.Lwords:
-    tst     r2, #16
-    ldmiane r1!, {r3-r6}
-    stmiane r12!, {r3-r6}
-    tst     r2, #8
-    ldmiane r1!, {r3-r4}
-    stmiane r12!, {r3-r4}
-    tst     r2, #4
-    ldrne   r3, [r1], #4
-    strne   r3, [r12], #4
+    COPY_ALIGNED ia
 .Lrest:                             @ the low two bits of r2: 0..3 bytes left
     pop     {r4-r11}
     movs    r2, r2, lsl #31         @ C: two bytes, N: one more

@@ -6,6 +6,7 @@
 @ Returns the destination.
     .syntax unified
     .arm
+    .include "copy_aligned.inc"
     .section .text.memmove, "ax", %progbits
     .global memmove
     .type memmove, %function
@@ -43,23 +44,7 @@ __aeabi_memmove8:
     tst     r1, #3
     bne     .Lbytes
     push    {r4-r10}
-    subs    r2, r2, #32             @ from here the low five bits of r2 are
-    blo     .Lwords                 @ what is left below 32 bytes
-.Lblocks:
-    ldmdb   r1!, {r3-r10}
-    stmdb   r12!, {r3-r10}
-    subs    r2, r2, #32
-    bhs     .Lblocks
-.Lwords:
-    tst     r2, #16
-    ldmdbne r1!, {r3-r6}
-    stmdbne r12!, {r3-r6}
-    tst     r2, #8
-    ldmdbne r1!, {r3-r4}
-    stmdbne r12!, {r3-r4}
-    tst     r2, #4
-    ldrne   r3, [r1, #-4]!
-    strne   r3, [r12, #-4]!
+    COPY_ALIGNED db
     pop     {r4-r10}
     and     r2, r2, #3
 .Lbytes:
