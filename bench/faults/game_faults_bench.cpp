@@ -17,6 +17,8 @@
 #include <sim_support/figures.h>
 #include <sim_support/files.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +44,15 @@ double setting(const char* name, double otherwise) {
     return text != nullptr && *text != 0 ? std::atof(text) : otherwise;
 }
 
+// CPU time (user + system) of the child processes that have ended: a sweep's
+// simulators end with it.
+double childrenCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 // A game started, paddles moved by both players, the volume stepped, a pause,
 // a missed ball (its score is drawn), back to the splash and out.
 InputPlan scriptedSession() {
@@ -65,7 +76,6 @@ class Tally {
 
     void add(const FaultCase& c, const FaultOutcome& o) {
         ++counts_[o.ending];
-        cpu_ += o.cpuSeconds;
         ++runs_;
         if (o.ending == Ending::Faulted)
             places_[o.faultPc].push_back(c.label);
@@ -75,13 +85,15 @@ class Tally {
 
     bool allClean() const { return count(Ending::Clean) == runs_; }
 
-    void print() const {
+    // The sweep's simulators, which run scenario after scenario, are timed
+    // as a whole.
+    void print(double cpuSeconds) const {
         std::cout << "    " << grouped(runs_) << " runs: ";
         for (Ending e : {Ending::Clean, Ending::Faulted, Ending::Hung, Ending::Leaked, Ending::Failed})
             std::cout << grouped(count(e)) << " " << endingName(e)
                       << (e == Ending::Failed ? "" : ", ");
-        std::cout << "\n    simulator CPU time " << fixed(cpu_, 1) << " s, "
-                  << fixed(runs_ ? cpu_ / runs_ : 0, 2) << " s a run\n";
+        std::cout << "\n    simulator CPU time (user + system) " << fixed(cpuSeconds, 1) << " s, "
+                  << fixed(runs_ ? cpuSeconds / runs_ : 0, 3) << " s a run\n";
         if (!places_.empty()) {
             std::cout << "    guest faults in " << places_.size() << " places:\n";
             for (const auto& [pc, labels] : places_) {
@@ -107,7 +119,6 @@ class Tally {
     std::map<uint32_t, std::vector<std::string>> places_;
     std::vector<std::string> others_;
     size_t runs_ = 0;
-    double cpu_ = 0;
 };
 
 class Bench {
@@ -167,13 +178,19 @@ class Bench {
         return s;
     }
 
-    bool report(const std::string& title, const std::vector<FaultCase>& cases,
-                const std::vector<FaultOutcome>& outcomes) const {
+    // Runs the cases and prints how they ended; true when all ended cleanly.
+    bool sweep(const std::string& title, const FaultSweep& sweep, const std::vector<FaultCase>& cases,
+               std::vector<FaultOutcome>* kept = nullptr) const {
+        const double before = childrenCpuSeconds();
+        const std::vector<FaultOutcome> outcomes = sweep.run(cases);
+        const double cpu = childrenCpuSeconds() - before;
         Tally tally(names_);
         for (size_t i = 0; i < cases.size(); ++i)
             tally.add(cases[i], outcomes[i]);
         std::cout << "  " << title << ":\n";
-        tally.print();
+        tally.print(cpu);
+        if (kept != nullptr)
+            *kept = outcomes;
         return tally.allClean();
     }
 
@@ -181,8 +198,8 @@ class Bench {
         std::vector<FaultCase> cases;
         for (uint64_t n = 1; n <= allocations_; ++n)
             cases.push_back({"allocation " + std::to_string(n), {"--fail-alloc", std::to_string(n)}, {}});
-        return report("allocation failures: each firmware allocation of the session failed in turn",
-                      cases, sessionSweep("allocations").run(cases));
+        return sweep("allocation failures: each firmware allocation of the session failed in turn",
+                     sessionSweep("allocations"), cases);
     }
 
     bool limitSweep() const {
@@ -196,10 +213,9 @@ class Bench {
             cases.push_back({"heap limit " + std::to_string(limit),
                              {"--heap-limit", std::to_string(limit)},
                              {}});
-        FaultSweep s = sessionSweep("limits");
-        const std::vector<FaultOutcome> outcomes = s.run(cases);
-        const bool ok = report("heap limits: every " + grouped(step) + " bytes up to the peak", cases,
-                               outcomes);
+        std::vector<FaultOutcome> outcomes;
+        const bool ok = sweep("heap limits: every " + grouped(step) + " bytes up to the peak",
+                              sessionSweep("limits"), cases, &outcomes);
         // From which limit on the session makes every allocation it makes
         // without one (none failed).
         for (size_t i = outcomes.size(); i-- > 0;) {
@@ -251,8 +267,8 @@ class Bench {
 
     bool assetSweep() const {
         const std::vector<FaultCase> cases = damagedAssets(module_);
-        return report("damaged assets: each missing, empty, cut short or with a bit flipped", cases,
-                      sessionSweep("assets").run(cases));
+        return sweep("damaged assets: each missing, empty, cut short or with a bit flipped",
+                     sessionSweep("assets"), cases);
     }
 
     // Random presses of every button but SELECT (which would leave the game),

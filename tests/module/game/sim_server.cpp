@@ -1,6 +1,7 @@
 #include "sim_server.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <cstdlib>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -15,8 +16,11 @@ SimServer::~SimServer() {
 }
 
 void SimServer::start() {
+    // Close-on-exec from the start: a simulator that another thread starts
+    // meanwhile must not inherit this one's pipes, or this one never sees
+    // the end of its input.
     int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0)
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
         throw std::runtime_error("cannot make pipes for vandro-sim");
     pid_ = fork();
     if (pid_ < 0)
