@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -239,10 +240,23 @@ TEST(DesktopGame, PlaysSilentlyWithoutASoundDevice) {
     EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
 }
 
+// An X display number that no server on this machine listens on: neither its
+// socket file nor the abstract socket of the same name.
+std::string unusedDisplay() {
+    std::ifstream table("/proc/net/unix");
+    const std::string sockets((std::istreambuf_iterator<char>(table)), std::istreambuf_iterator<char>());
+    for (int n = 97;; ++n) {
+        const std::string name = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (!fs::exists(name) && !fs::exists("/tmp/.X" + std::to_string(n) + "-lock") &&
+            sockets.find("@" + name + "\n") == std::string::npos)
+            return ":" + std::to_string(n);
+    }
+}
+
 TEST(DesktopGame, WithoutADisplaySaysSoInOneLine) {
     RunResult result = DesktopRun(gameExecutable, injector)
                            .env("SDL_VIDEODRIVER", "")
-                           .env("DISPLAY", ":97")
+                           .env("DISPLAY", unusedDisplay())
                            .run(std::chrono::seconds(20));
     ASSERT_TRUE(result.exited) << result.output;
     EXPECT_NE(result.status, 0);
