@@ -58,6 +58,10 @@ extern "C" void SLCD_InitOSKeymap(SDL_VideoDevice*) {
     }
 }
 
+extern "C" void SLCD_QuitEvents(SDL_VideoDevice*) {
+    control_term();
+}
+
 // The character a key types: SDL's codes below 128 are the ASCII characters
 // of their keys (Return 13, Backspace 8, Tab 9, Escape 27, Space 32); the
 // arrows and modifiers type none.

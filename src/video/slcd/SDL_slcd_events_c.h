@@ -9,6 +9,8 @@
 extern "C" Uint8 vandroIgnoreOSEvents;
 
 extern "C" void SLCD_InitOSKeymap(SDL_VideoDevice* _this);
+/* Gives back what SLCD_InitOSKeymap took (the buttons' timer). */
+extern "C" void SLCD_QuitEvents(SDL_VideoDevice* _this);
 extern "C" void SLCD_PumpEvents(SDL_VideoDevice* _this);
 
 #endif

@@ -26,11 +26,9 @@ static void SLCD_DeleteDevice(SDL_VideoDevice* device) {
 }
 
 static int SLCD_VideoInit(SDL_VideoDevice* _this, SDL_PixelFormat* vformat) {
-    SDL_Rect* mode = static_cast<SDL_Rect*>(_malloc(sizeof(SDL_Rect)));
-    if (mode == nullptr) {
-        SDL_OutOfMemory();
-        return -1;
-    }
+    // The mode lives in the device's own record: nothing to allocate, and
+    // nothing left behind after SDL_Quit.
+    SDL_Rect* mode = &_this->hidden->mode;
     mode->x = 0;
     mode->y = 0;
     mode->w = SCREEN_W;
@@ -91,6 +89,7 @@ static void SLCD_VideoQuit(SDL_VideoDevice* _this) {
     if (_this->screen != nullptr && _this->screen->pixels != nullptr) {
         _this->screen->pixels = nullptr;
     }
+    SLCD_QuitEvents(_this);
 }
 
 static int SLCD_AllocHWSurface(SDL_VideoDevice*, SDL_Surface*) {

@@ -11,7 +11,8 @@ extern "C" {
 #include <stdint.h>
 
 struct SDL_PrivateVideoData {
-    SDL_Rect* SDL_modelist[2]; /* the one mode, then null */
+    SDL_Rect mode;             /* the panel's one mode */
+    SDL_Rect* SDL_modelist[2]; /* that mode, then null */
     int32_t w;
     int32_t h;
     void* buffer; /* unused: the screen is the firmware's framebuffer */

@@ -278,6 +278,8 @@ TEST_F(GameScreens, SelectReturnsToTheSplashAndSelectThereEndsTheRunCleanly) {
     EXPECT_LT(r.report.integer("virtual_time_us"), 2'700'000) << "ends right after SELECT";
     EXPECT_EQ(r.report.integer("tasks_alive"), 0) << "the sound engine's tasks outlived the run";
     EXPECT_EQ(r.report.integer("heap_blocks_held"), 0) << "firmware memory left held";
+    // Nor does the port keep anything past SDL_Quit for the runtime to free.
+    EXPECT_FALSE(r.report.has("leaked_blocks")) << r.log;
 }
 
 } // namespace

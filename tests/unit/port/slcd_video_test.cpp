@@ -20,10 +20,7 @@ class SlcdVideoTest : public ::testing::Test {
         if (device != nullptr) {
             device->free(device);
         }
-        // The mode rectangle is left to the heap's release at exit.
-        fw.heapBlocks.erase(modeRect);
         EXPECT_TRUE(fw.heapBlocks.empty()) << "the device's records leaked";
-        fw.heapBlocks.insert(modeRect);
         resetFakeFirmware();
     }
     // As SDL does: create the device, then let it fill a zeroed format.
@@ -32,14 +29,12 @@ class SlcdVideoTest : public ::testing::Test {
         ASSERT_NE(device, nullptr);
         format = SDL_PixelFormat();
         ASSERT_EQ(device->VideoInit(device, &format), 0);
-        modeRect = device->hidden->SDL_modelist[0];
     }
     SDL_Surface* setMode(int w, int h, int bpp, Uint32 flags) {
         return device->SetVideoMode(device, &screen, w, h, bpp, flags);
     }
 
     SDL_VideoDevice* device = nullptr;
-    SDL_Rect* modeRect = nullptr;
     SDL_PixelFormat format{};
     SDL_Surface screen{};
 };
@@ -109,13 +104,30 @@ TEST_F(SlcdVideoTest, VideoInitReportsThePanelAsTheCurrentSize) {
     EXPECT_EQ(device->info.current_h, 240);
 }
 
-TEST_F(SlcdVideoTest, VideoInitOutOfMemoryFailsAsSdlExpects) {
+// The mode lives in the device's record, so nothing is left for the heap's
+// release at exit once SDL has freed the device.
+TEST_F(SlcdVideoTest, VideoInitAllocatesNothing) {
     device = SLCD_bootstrap.create(0);
     ASSERT_NE(device, nullptr);
+    const size_t held = fw.heapBlocks.size();
     fw.failing = {fw.allocations + 1};
-    EXPECT_EQ(device->VideoInit(device, &format), -1);
-    EXPECT_EQ(sdl.errorCode, SDL_ENOMEM);
-    EXPECT_EQ(device->hidden->SDL_modelist[0], nullptr);
+    EXPECT_EQ(device->VideoInit(device, &format), 0);
+    EXPECT_EQ(fw.heapBlocks.size(), held);
+    ASSERT_NE(device->hidden->SDL_modelist[0], nullptr);
+    EXPECT_EQ(device->hidden->SDL_modelist[0]->w, 320);
+    EXPECT_EQ(device->hidden->SDL_modelist[0]->h, 240);
+    EXPECT_EQ(device->hidden->SDL_modelist[1], nullptr);
+}
+
+// SDL_Quit, then SDL_Init again, as a program may: the buttons' timer that
+// the keymap's set-up takes goes back at VideoQuit (TearDown sees the heap).
+TEST_F(SlcdVideoTest, VideoQuitGivesBackWhatTheKeymapTook) {
+    createAndInit();
+    const size_t held = fw.heapBlocks.size();
+    device->InitOSKeymap(device);
+    EXPECT_GT(fw.heapBlocks.size(), held);
+    device->VideoQuit(device);
+    EXPECT_EQ(fw.heapBlocks.size(), held);
 }
 
 TEST_F(SlcdVideoTest, ListModesOffersOne320x240ModeAt32BitsOnly) {
