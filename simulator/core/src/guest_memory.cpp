@@ -252,13 +252,10 @@ bool GuestMemory::cpuReaches(uint32_t address, uint64_t size) const {
 }
 
 bool GuestMemory::watched(uint32_t address, uint64_t size) const {
-    if (!contains(address, size) || size == 0)
-        return false;
+    if (!cpuReaches(address, size))
+        return false; // outside RAM, or a guard page among them
     const uint32_t first = (address - base_) >> kPageBits;
     const uint32_t last = static_cast<uint32_t>((address - base_ + size - 1) >> kPageBits);
-    for (uint32_t page = first; page <= last; ++page)
-        if (!watchedPages_[page] && !(*pageTable_)[(base_ >> kPageBits) + page])
-            return false; // a guard page among them
     return watchedPages_[first] || watchedPages_[last];
 }
 

@@ -29,7 +29,8 @@ std::string hex(uint32_t value) {
 Machine::Machine(const Settings& settings, HostIo& host, std::ostream& log,
                  const std::filesystem::path& folder)
     : Machine(settings, host, log, folder,
-              std::make_unique<ExecutionCore>(settings.directMemory, settings.preciseFaults)) {}
+              std::make_unique<ExecutionCore>(settings.directMemory, settings.preciseFaults),
+              nullptr) {}
 
 Machine::Machine(const Settings& settings, HostIo& host, std::ostream& log,
                  const std::filesystem::path& folder, ExecutionCore& core)
@@ -56,10 +57,6 @@ Machine::Machine(const Settings& settings, HostIo& host, std::ostream& log,
     memory_.unmapForCpu(layout::kMainStackGuard, layout::kMainStackGuardSize);
     installFirmware();
 }
-
-Machine::Machine(const Settings& settings, HostIo& host, std::ostream& log,
-                 const std::filesystem::path& folder, std::unique_ptr<ExecutionCore> own)
-    : Machine(settings, host, log, folder, std::move(own), nullptr) {}
 
 Machine::~Machine() = default;
 

@@ -82,8 +82,7 @@ class Machine : private SupervisorCalls {
     void setDebugHook(DebugHook* hook) { hook_ = hook; }
 
   private:
-    Machine(const Settings& settings, HostIo& host, std::ostream& log,
-            const std::filesystem::path& folder, std::unique_ptr<ExecutionCore> own);
+    // Runs on `shared`, or, when that is null, on `own`.
     Machine(const Settings& settings, HostIo& host, std::ostream& log,
             const std::filesystem::path& folder, std::unique_ptr<ExecutionCore> own,
             ExecutionCore* shared);
