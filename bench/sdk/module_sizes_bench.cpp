@@ -1,0 +1,81 @@
+// What a module pays for the libraries: small modules (bench/sdk/sizes)
+// built through the installed SDK with its defaults, from a folder outside the
+// tree, beside the template of examples/square and the game itself. Prints
+// each image's raw and in-memory size.
+#include "module_size.h"
+
+#include <sim_support/process.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool buildProject(const fs::path& sdk, const fs::path& source, const fs::path& dir) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy(source, dir, fs::copy_options::recursive);
+    const std::vector<std::vector<std::string>> steps = {
+        {"-S", dir.string(), "-B", (dir / "build").string(), "-G", "Ninja",
+         "-DCMAKE_MAKE_PROGRAM=" NINJA_PROGRAM,
+         "-DCMAKE_TOOLCHAIN_FILE=" + (sdk / "cmake" / "vandro-toolchain.cmake").string()},
+        {"--build", (dir / "build").string()}};
+    for (const auto& args : steps) {
+        const sim_support::Outcome outcome =
+            sim_support::Process(CMAKE_PROGRAM).args(args).mergeErrors().timeout(600).run();
+        if (outcome.status != 0) {
+            std::fprintf(stderr, "bench_module_sizes: cmake %s failed:\n%s\n", args[0].c_str(),
+                         outcome.out.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+void printSize(const char* what, const fs::path& image) {
+    if (const auto size = moduleSize(image))
+        std::printf("  %-44s %9llu %9llu\n", what, static_cast<unsigned long long>(size->raw),
+                    static_cast<unsigned long long>(size->inMemory));
+    else
+        std::printf("  %-44s (not built)\n", what);
+}
+
+} // namespace
+
+int main() {
+    const fs::path sdk = SDK_DIR;
+    const fs::path work =
+        fs::temp_directory_path() / ("vandro-sizes-bench-" + std::to_string(getpid()));
+    const fs::path sizes = work / "sizes";
+    const fs::path square = work / "square";
+    const bool built =
+        buildProject(sdk, SIZES_DIR, sizes) &&
+        buildProject(sdk, sdk / "share" / "doc" / "vandro-sdk" / "examples" / "square", square);
+    if (!built) {
+        fs::remove_all(work);
+        return 1;
+    }
+    std::printf("Module sizes in bytes (SDK defaults: Release, C++ with exceptions and RTTI)\n");
+    std::printf("  %-44s %9s %9s\n", "module", "raw", "in memory");
+    const std::vector<std::pair<const char*, const char*>> modules = {
+        {"C hello world (printf)", "c_hello"},
+        {"C++, empty main (library linked, unused)", "cxx_empty"},
+        {"C++ hello world (printf), no <iostream>", "cxx_hello"},
+        {"C++ one throw and catch", "cxx_throw"},
+        {"C++ string, vector, map, sort", "cxx_containers"},
+        {"C++ hello world with <iostream>", "cxx_iostream"},
+    };
+    for (const auto& [what, name] : modules)
+        printSize(what, sizes / "build" / (std::string(name) + ".app"));
+    printSize("template (examples/square, C, SDL)", square / "build" / "square.app");
+    printSize("the game (tromble.app, NO_EXCEPTIONS)", fs::path(GAME_MODULE));
+    fs::remove_all(work);
+    return 0;
+}
