@@ -1,10 +1,12 @@
 // What a module pays for the libraries: small modules (bench/sdk/sizes)
 // built through the installed SDK with its defaults, from a folder outside the
 // tree, beside the template of examples/square and the game itself. Prints
-// each image's raw and in-memory size.
+// each image's raw and in-memory size, and for the small ones the most heap
+// they held at once when run.
 #include "module_size.h"
 
 #include <sim_support/process.h>
+#include <sim_support/report.h>
 
 #include <unistd.h>
 
@@ -39,10 +41,27 @@ bool buildProject(const fs::path& sdk, const fs::path& source, const fs::path& d
     return true;
 }
 
-void printSize(const char* what, const fs::path& image) {
+// The most the module held of the heap at once, run headless to its end in
+// the SDK's vandro-sim; -1 when the run gave no figure.
+long long heapPeak(const fs::path& sdk, const fs::path& image) {
+    const fs::path report = image.string() + ".json";
+    const sim_support::Outcome outcome =
+        sim_support::Process(sdk / "bin" / "vandro-sim")
+            .args({"--headless", "--mute", "--until", "30s", "--report", report.string(),
+                   image.string()})
+            .mergeErrors()
+            .timeout(120)
+            .run();
+    if (outcome.status != 0)
+        return -1;
+    return sim_support::Report::load(report).integer("heap_peak_bytes");
+}
+
+void printSize(const char* what, const fs::path& image, long long peak) {
     if (const auto size = moduleSize(image))
-        std::printf("  %-44s %9llu %9llu\n", what, static_cast<unsigned long long>(size->raw),
-                    static_cast<unsigned long long>(size->inMemory));
+        std::printf("  %-44s %9llu %9llu %9lld\n", what,
+                    static_cast<unsigned long long>(size->raw),
+                    static_cast<unsigned long long>(size->inMemory), peak);
     else
         std::printf("  %-44s (not built)\n", what);
 }
@@ -63,7 +82,7 @@ int main() {
         return 1;
     }
     std::printf("Module sizes in bytes (SDK defaults: Release, C++ with exceptions and RTTI)\n");
-    std::printf("  %-44s %9s %9s\n", "module", "raw", "in memory");
+    std::printf("  %-44s %9s %9s %9s\n", "module", "raw", "in memory", "heap peak");
     const std::vector<std::pair<const char*, const char*>> modules = {
         {"C hello world (printf)", "c_hello"},
         {"C++, empty main (library linked, unused)", "cxx_empty"},
@@ -72,10 +91,14 @@ int main() {
         {"C++ string, vector, map, sort", "cxx_containers"},
         {"C++ hello world with <iostream>", "cxx_iostream"},
     };
-    for (const auto& [what, name] : modules)
-        printSize(what, sizes / "build" / (std::string(name) + ".app"));
-    printSize("template (examples/square, C, SDL)", square / "build" / "square.app");
-    printSize("the game (tromble.app, NO_EXCEPTIONS)", fs::path(GAME_MODULE));
+    for (const auto& [what, name] : modules) {
+        const fs::path image = sizes / "build" / (std::string(name) + ".app");
+        printSize(what, image, heapPeak(sdk, image));
+    }
+    // These two wait for buttons: their heap is not measured here.
+    printSize("template (examples/square, C, SDL)", square / "build" / "square.app", -1);
+    printSize("the game (tromble.app, NO_EXCEPTIONS)", fs::path(GAME_MODULE), -1);
+    std::printf("  (heap peak: the most the module held at once, run to its end; -1: not run)\n");
     fs::remove_all(work);
     return 0;
 }

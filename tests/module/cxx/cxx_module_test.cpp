@@ -13,7 +13,7 @@
 
 namespace {
 
-struct Run {
+struct ModuleRun {
     int status = -1;
     std::string output;
     std::vector<std::string> lines; // the module's reports, without "cxx: "
@@ -25,15 +25,15 @@ struct Run {
 // few enough 64 KB blocks that filling it is quick.
 constexpr const char* kHeapLimit = "3000000";
 
-const Run& moduleRun() {
-    static const Run run = [] {
+const ModuleRun& moduleRun() {
+    static const ModuleRun run = [] {
         const std::string report = std::string(WORK_DIR) + "/cxx_check.json";
         sim_support::Process sim(SIMULATOR);
         sim.args({"--headless", "--mute", "--until", "60s", "--heap-limit", kHeapLimit,
                   "--report", report, MODULE})
             .mergeErrors();
         const sim_support::Outcome outcome = sim.run();
-        Run r;
+        ModuleRun r;
         r.status = outcome.status;
         r.output = outcome.out;
         r.reportText = sim_support::readFile(report);
@@ -47,7 +47,7 @@ const Run& moduleRun() {
     return run;
 }
 
-bool reported(const Run& run, const std::string& line) {
+bool reported(const ModuleRun& run, const std::string& line) {
     for (const std::string& l : run.lines)
         if (l == line)
             return true;
@@ -55,7 +55,7 @@ bool reported(const Run& run, const std::string& line) {
 }
 
 TEST(CxxModuleTest, EveryCheckPasses) {
-    const Run& run = moduleRun();
+    const ModuleRun& run = moduleRun();
     ASSERT_TRUE(reported(run, "main done")) << run.output;
     for (const char* name : {"static constructors", "throw across frames", "rethrow",
                              "throw through C", "throw through SDL", "rtti", "containers",
@@ -67,7 +67,7 @@ TEST(CxxModuleTest, EveryCheckPasses) {
 // std::cout and std::cerr write to the debug console under CONSOLE_STDIO,
 // formatted as on any other system.
 TEST(CxxModuleTest, StandardStreamsReachTheDebugConsole) {
-    const Run& run = moduleRun();
+    const ModuleRun& run = moduleRun();
     EXPECT_NE(run.output.find("cout 42 2.5\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("cerr ff\n"), std::string::npos) << run.output;
 }
@@ -76,7 +76,7 @@ TEST(CxxModuleTest, StandardStreamsReachTheDebugConsole) {
 // destructors and atexit handlers interleaved by when they were registered
 // (A and B before main, then atexit 1, the function's static C, atexit 2).
 TEST(CxxModuleTest, StaticDestructorsAndExitHandlersRunLastRegisteredFirst) {
-    const Run& run = moduleRun();
+    const ModuleRun& run = moduleRun();
     std::vector<std::string> ends;
     for (const std::string& line : run.lines)
         if (line.rfind("end ", 0) == 0)
@@ -86,10 +86,13 @@ TEST(CxxModuleTest, StaticDestructorsAndExitHandlersRunLastRegisteredFirst) {
 }
 
 // The exception machinery's own blocks, the static objects' records and what
-// the checks left are all on the tracked heap: nothing outlives the module.
+// the checks left are all on the tracked heap: nothing outlives the module,
+// and the C++ library gives back its emergency pool itself, before the
+// runtime would have to.
 TEST(CxxModuleTest, NothingIsLeftOnTheFirmwareHeap) {
-    const Run& run = moduleRun();
+    const ModuleRun& run = moduleRun();
     EXPECT_EQ(run.report.integer("heap_blocks_held"), 0) << run.reportText;
+    EXPECT_FALSE(run.report.has("leaked_blocks")) << run.reportText;
     EXPECT_FALSE(run.report.has("error")) << run.reportText;
 }
 
