@@ -5,6 +5,7 @@
 // they held at once when run.
 #include "module_size.h"
 
+#include <sim_support/files.h>
 #include <sim_support/process.h>
 #include <sim_support/report.h>
 
@@ -12,6 +13,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,10 +22,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool buildProject(const fs::path& sdk, const fs::path& source, const fs::path& dir) {
+// Copies the project into dir and builds it; `option`, when given, is added
+// to the arguments of its vandro_add_module.
+bool buildProject(const fs::path& sdk, const fs::path& source, const fs::path& dir,
+                  const std::string& option = "") {
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::copy(source, dir, fs::copy_options::recursive);
+    if (!option.empty()) {
+        std::string lists = sim_support::readFile(dir / "CMakeLists.txt");
+        const size_t call = lists.find("vandro_add_module(");
+        const size_t end = call == std::string::npos ? call : lists.find(')', call);
+        if (end == std::string::npos)
+            return false;
+        lists.insert(end, " " + option);
+        std::ofstream(dir / "CMakeLists.txt") << lists;
+    }
     const std::vector<std::vector<std::string>> steps = {
         {"-S", dir.string(), "-B", (dir / "build").string(), "-G", "Ninja",
          "-DCMAKE_MAKE_PROGRAM=" NINJA_PROGRAM,
@@ -74,9 +88,11 @@ int main() {
         fs::temp_directory_path() / ("vandro-sizes-bench-" + std::to_string(getpid()));
     const fs::path sizes = work / "sizes";
     const fs::path square = work / "square";
-    const bool built =
-        buildProject(sdk, SIZES_DIR, sizes) &&
-        buildProject(sdk, sdk / "share" / "doc" / "vandro-sdk" / "examples" / "square", square);
+    const fs::path squareNoExceptions = work / "square-no-exceptions";
+    const fs::path template_ = sdk / "share" / "doc" / "vandro-sdk" / "examples" / "square";
+    const bool built = buildProject(sdk, SIZES_DIR, sizes) &&
+                       buildProject(sdk, template_, square) &&
+                       buildProject(sdk, template_, squareNoExceptions, "NO_EXCEPTIONS");
     if (!built) {
         fs::remove_all(work);
         return 1;
@@ -97,6 +113,7 @@ int main() {
     }
     // These two wait for buttons: their heap is not measured here.
     printSize("template (examples/square, C, SDL)", square / "build" / "square.app", -1);
+    printSize("template with NO_EXCEPTIONS", squareNoExceptions / "build" / "square.app", -1);
     printSize("the game (tromble.app, NO_EXCEPTIONS)", fs::path(GAME_MODULE), -1);
     std::printf("  (heap peak: the most the module held at once, run to its end; -1: not run)\n");
     fs::remove_all(work);

@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iomanip>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <new>
+#include <sstream>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -224,6 +226,22 @@ void checkStreams() {
     check("iostream", std::cout.good() && std::cerr.good());
 }
 
+// String streams: formatting and parsing as on any other system.
+void checkStringStreams() {
+    std::ostringstream formatted;
+    formatted << std::setw(6) << std::setfill('0') << 42 << ' ' << std::fixed
+              << std::setprecision(2) << 3.14159 << " end";
+    std::istringstream in("line one\n12345 0x1f");
+    std::string line;
+    int number = 0, hex = 0;
+    std::getline(in, line);
+    in >> number >> std::hex >> hex;
+    check("string streams",
+          formatted.str() == "000042 3.14 end" && line == "line one" && number == 12345 &&
+              hex == 31,
+          formatted.str() + "|" + line + "|" + std::to_string(number) + "|" + std::to_string(hex));
+}
+
 void checkStatics() {
     atexit(handlerOne);
     check("static constructors", constructed == "AB" && lateWitness().name[0] == 'C', constructed);
@@ -260,6 +278,7 @@ int main() {
     checkRtti();
     checkContainers();
     checkStreams();
+    checkStringStreams();
     checkBadAlloc();
     debug_printf("cxx: main done\n");
     return 0;
