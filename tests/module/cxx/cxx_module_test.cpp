@@ -96,4 +96,16 @@ TEST(CxxModuleTest, NothingIsLeftOnTheFirmwareHeap) {
     EXPECT_FALSE(run.report.has("error")) << run.reportText;
 }
 
+// An exception no catch takes ends the module as abort does (vandro-sim's
+// status 70), in std::terminate, before anything after the throw runs.
+TEST(CxxModuleTest, AnUncaughtExceptionEndsTheModuleThroughTerminate) {
+    sim_support::Process sim(SIMULATOR);
+    sim.args({"--headless", "--mute", "--until", "60s", UNCAUGHT_MODULE}).mergeErrors();
+    const sim_support::Outcome outcome = sim.run();
+    EXPECT_EQ(outcome.status, 70) << outcome.out;
+    EXPECT_NE(outcome.out.find("cxx: before"), std::string::npos) << outcome.out;
+    EXPECT_EQ(outcome.out.find("cxx: after"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("terminate"), std::string::npos) << outcome.out;
+}
+
 } // namespace
