@@ -5,17 +5,21 @@
 #                     [CONSOLE_STDIO] [BARE] [OUTPUT_DIR <dir>])
 #
 # links <name>.app: the import slots and tables, the given sources and
-# libraries, and (unless BARE) the runtime, the C library and libgcc with the
+# libraries, and (unless BARE) the runtime, the C and C++ libraries and libgcc with the
 # runtime's headers; keeps the link with its debug information as
 # <name>.app.debug (the debug twin vandro-sim and gdb read; the console never
 # sees it); then strips the image, finishes its ELF header with modpost and
 # checks it with modinspect. CONSOLE_STDIO sends the module's
-# standard streams and COM0 to the firmware's debug console. A BARE module
-# brings its own AppMain and DLLMain.
+# standard streams and COM0 to the firmware's debug console. NO_EXCEPTIONS
+# says that no C++ exception is thrown in the module: the unwind tables of its
+# code and of the libraries (SDL carries them, so that a throw may cross it)
+# stay out of the image, and with them the unwinder. A BARE module brings its
+# own AppMain and DLLMain.
 #
 # The file that includes this one describes where the pieces are, in cache
 # variables so that the function works from any directory of the project:
 #   VANDRO_MODULE_LINK_SCRIPT   the module's link script
+#   VANDRO_MODULE_NO_UNWIND_SCRIPT  the addition to it that drops unwind tables
 #   VANDRO_MODULE_SYMBOLS       the import slots and tables (an object file)
 #   VANDRO_MODULE_RUNTIME       the target bringing the runtime's headers and
 #                               its link group (Vandro::runtime)
@@ -27,7 +31,7 @@
 include_guard(GLOBAL)
 
 function(vandro_add_module)
-    cmake_parse_arguments(PARSE_ARGV 0 arg "BARE;CONSOLE_STDIO" "NAME;OUTPUT_DIR"
+    cmake_parse_arguments(PARSE_ARGV 0 arg "BARE;CONSOLE_STDIO;NO_EXCEPTIONS" "NAME;OUTPUT_DIR"
                           "SOURCES;LIBRARIES")
     if(NOT arg_NAME OR NOT arg_SOURCES)
         message(FATAL_ERROR "vandro_add_module: NAME and SOURCES are required")
@@ -50,6 +54,17 @@ function(vandro_add_module)
     endif()
     target_link_options(${target} PRIVATE -T "${VANDRO_MODULE_LINK_SCRIPT}"
                         "-Wl,-Map=$<TARGET_FILE:${target}>.map")
+    # libgcc's assembly objects (_clzsi2.o, the unwinder's pr-support.o) carry
+    # no note on the stack, which the linker reads as asking for an executable
+    # one, with two lines of warning at every link that the module's author
+    # can do nothing about. The console has no such notion, and the image no
+    # stack header either way.
+    target_link_options(${target} PRIVATE "-Wl,-z,noexecstack")
+    if(arg_NO_EXCEPTIONS)
+        # -Wl: CMake would fold a second "-T" into the first.
+        target_link_options(${target} PRIVATE "-Wl,-T,${VANDRO_MODULE_NO_UNWIND_SCRIPT}")
+        set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${VANDRO_MODULE_NO_UNWIND_SCRIPT}")
+    endif()
     if(arg_BARE)
         target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} gcc)
     else()

@@ -32,8 +32,11 @@ set(TROMBLE_ARM_FLAGS "-marm -mcpu=arm926ej-s -mfloat-abi=soft -fno-short-enums"
 string(APPEND TROMBLE_ARM_FLAGS " -ffunction-sections -fdata-sections -ftls-model=local-exec")
 string(APPEND TROMBLE_ARM_FLAGS " -D_USE_LONG_TIME_T -isystem ${TROMBLE_PICOLIBC_INCLUDE_DIR}")
 set(CMAKE_C_FLAGS_INIT "${TROMBLE_ARM_FLAGS}")
-set(CMAKE_CXX_FLAGS_INIT
-    "${TROMBLE_ARM_FLAGS} -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-use-cxa-atexit")
+# C++: the project's own console code (game, port, runtime) is freestanding,
+# without exceptions, RTTI or the standard C++ library. Modules built with the
+# SDK get the whole language: its toolchain file drops these flags.
+set(TROMBLE_FREESTANDING_CXX_FLAGS "-fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-use-cxa-atexit")
+set(CMAKE_CXX_FLAGS_INIT "${TROMBLE_ARM_FLAGS} ${TROMBLE_FREESTANDING_CXX_FLAGS}")
 set(CMAKE_ASM_FLAGS_INIT "-marm -mcpu=arm926ej-s -mfloat-abi=soft")
 # The C library and libgcc are named by cmake/module.cmake, in one link group.
 # picolibc is built with short enums, the module without: no enum crosses
@@ -42,9 +45,15 @@ set(CMAKE_ASM_FLAGS_INIT "-marm -mcpu=arm926ej-s -mfloat-abi=soft")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-nostartfiles -nostdlib -Wl,--gc-sections -Wl,-z,max-page-size=4")
 string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -Wl,--build-id=none -Wl,--no-enum-size-warning")
 
-# Size-optimised: the cache entries, because CMake would add -O3 to an _INIT value.
-set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "")
-set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "")
+# The build types, as cache entries because CMake would add its own (-O3) to an
+# _INIT value. Release (the default) is optimised for size without asserts;
+# Debug keeps asserts and debuggable code; RelWithDebInfo is Release with -g.
+foreach(lang C CXX)
+    set(CMAKE_${lang}_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "")
+    set(CMAKE_${lang}_FLAGS_MINSIZEREL "-Os -DNDEBUG" CACHE STRING "")
+    set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "-Os -g -DNDEBUG" CACHE STRING "")
+    set(CMAKE_${lang}_FLAGS_DEBUG "-Og -g" CACHE STRING "")
+endforeach()
 set(CMAKE_ASM_FLAGS_RELEASE "" CACHE STRING "")
 
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

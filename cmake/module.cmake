@@ -73,17 +73,30 @@ set(TROMBLE_MODULE_WRAPS malloc free calloc realloc printf)
 # The runtime records the tasks the module starts, to stop any left at its end.
 list(APPEND TROMBLE_MODULE_WRAPS OSTaskCreate OSTaskDel)
 
-# The runtime, picolibc and libgcc call one another: one group, scanned again.
-# Vandro::runtime is that group with the runtime's headers; every library of
-# the console tree links it too (cmake/sdk.cmake), so it follows them all.
+# The standard C++ library built for picolibc (Debian's
+# libstdc++-arm-none-eabi-picolibc), with its language support. Only C++ that
+# uses it pulls anything from it: a C module links nothing of it. It calls the
+# runtime's streams and heap by their C names.
+set(TROMBLE_LIBSTDCXX ${TROMBLE_PICOLIBC_DIR}/lib/libstdc++.a)
+if(NOT EXISTS ${TROMBLE_LIBSTDCXX})
+    message(FATAL_ERROR "${TROMBLE_LIBSTDCXX} is missing: install libstdc++-arm-none-eabi-picolibc "
+            "(./tromble setup)")
+endif()
+
+# The runtime, picolibc, the C++ library and libgcc call one another: one
+# group, scanned again. Vandro::runtime is that group with the runtime's
+# headers; every library of the console tree links it too (cmake/sdk.cmake),
+# so it follows them all.
 add_library(vandro_runtime_link INTERFACE)
 target_link_libraries(vandro_runtime_link INTERFACE runtime_headers
-    -Wl,--start-group "$<TARGET_FILE:runtime>" ${TROMBLE_PICOLIBC} -lgcc -Wl,--end-group)
+    -Wl,--start-group "$<TARGET_FILE:runtime>" ${TROMBLE_PICOLIBC} ${TROMBLE_LIBSTDCXX} -lgcc
+    -Wl,--end-group)
 add_library(Vandro::runtime ALIAS vandro_runtime_link)
 
 # Where vandro_add_module finds the pieces (cache entries, so that the function
 # works from any directory, also when this tree is added to another project).
 set(VANDRO_MODULE_LINK_SCRIPT ${TROMBLE_MODULE_LINK_SCRIPT} CACHE INTERNAL "")
+set(VANDRO_MODULE_NO_UNWIND_SCRIPT ${TROMBLE_ROOT}/runtime/module_no_unwind.ld CACHE INTERNAL "")
 set(VANDRO_MODULE_SYMBOLS "$<TARGET_OBJECTS:module_symbols>" CACHE INTERNAL "")
 set(VANDRO_MODULE_RUNTIME Vandro::runtime CACHE INTERNAL "")
 set(VANDRO_MODULE_CONSOLE_STDIO runtime_console_stdio CACHE INTERNAL "")

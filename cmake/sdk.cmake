@@ -43,9 +43,9 @@ foreach(pair ${vandro_sdk_libraries})
 endforeach()
 
 # Libraries.
-install(FILES $<TARGET_FILE:runtime> ${TROMBLE_PICOLIBC} ${vandro_sdk_archives}
+install(FILES $<TARGET_FILE:runtime> ${TROMBLE_PICOLIBC} ${TROMBLE_LIBSTDCXX} ${vandro_sdk_archives}
         DESTINATION lib)
-install(FILES ${TROMBLE_MODULE_LINK_SCRIPT} DESTINATION lib/vandro)
+install(FILES ${TROMBLE_MODULE_LINK_SCRIPT} ${VANDRO_MODULE_NO_UNWIND_SCRIPT} DESTINATION lib/vandro)
 install(FILES $<TARGET_OBJECTS:module_symbols> DESTINATION lib/vandro
         RENAME module_symbols.o)
 
@@ -69,6 +69,8 @@ install(FILES ${TROMBLE_ROOT}/docs/sdk.md ${TROMBLE_ROOT}/docs/sdk-square.png
 install(DIRECTORY ${TROMBLE_ROOT}/runtime/include/ DESTINATION include
         FILES_MATCHING PATTERN "*.h")
 install(DIRECTORY ${TROMBLE_PICOLIBC_DIR}/include/ DESTINATION include/picolibc)
+# What the toolchain file has every file of a module read first (int32_t is int).
+install(FILES ${TROMBLE_ROOT}/cmake/sdk/int32.h DESTINATION include/vandro)
 
 # The libraries' public headers, from where the console tree keeps them.
 function(_vandro_sdk_include_dirs target out)

@@ -30,6 +30,14 @@ _initterm_fn* _atexit_table;
 uint32_t _atexit_count;
 }
 
+// Gives back the C++ library's own lasting blocks (the emergency pool from
+// which an exception is thrown when the heap is full). This empty one stands
+// in when the module does not link that part of the library, whose own
+// definition then takes its place.
+namespace __gnu_cxx {
+__attribute__((weak)) void __freeres() {}
+} // namespace __gnu_cxx
+
 namespace {
 
 constexpr uint32_t kAppPathSize = 544;
@@ -118,6 +126,7 @@ int32_t AppMain(const uint16_t* respath, void* unknown) {
 
     initterm(__DTOR_LIST__, __DTOR_END__);
     runExitHandlers();
+    __gnu_cxx::__freeres();
     // A task the program left running (an audio device never closed) would
     // go on in the blocks released below.
     _task_stop_all();

@@ -28,14 +28,14 @@ if(NOT CMAKE_C_COMPILER MATCHES "arm-none-eabi" AND NOT CMAKE_CXX_COMPILER MATCH
 endif()
 
 # The runtime: its headers (ahead of the C library's) and the link group of
-# the runtime, the C library as the runtime renames it, and libgcc, which call
-# one another. vandro_add_module links it last; every library links it too, so
+# the runtime, the C library as the runtime renames it, the standard C++
+# library and libgcc, which call one another. vandro_add_module links it last; every library links it too, so
 # the group follows whatever calls into it.
 add_library(Vandro::runtime INTERFACE IMPORTED)
 set_target_properties(Vandro::runtime PROPERTIES
     INTERFACE_INCLUDE_DIRECTORIES "${_vandro_sdk}/include"
     INTERFACE_LINK_LIBRARIES
-        "-Wl,--start-group;${_vandro_sdk}/lib/libruntime.a;${_vandro_sdk}/lib/libc.a;-lgcc;-Wl,--end-group")
+        "-Wl,--start-group;${_vandro_sdk}/lib/libruntime.a;${_vandro_sdk}/lib/libc.a;${_vandro_sdk}/lib/libstdc++.a;-lgcc;-Wl,--end-group")
 
 # name  archive  include folders (below include/)  dependencies
 function(_vandro_sdk_library name archive includes deps)
@@ -91,6 +91,7 @@ endforeach()
 
 # What vandro_add_module needs (see VandroModule.cmake).
 set(VANDRO_MODULE_LINK_SCRIPT "${_vandro_sdk}/lib/vandro/module.ld" CACHE INTERNAL "")
+set(VANDRO_MODULE_NO_UNWIND_SCRIPT "${_vandro_sdk}/lib/vandro/module_no_unwind.ld" CACHE INTERNAL "")
 set(VANDRO_MODULE_SYMBOLS "${_vandro_sdk}/lib/vandro/module_symbols.o" CACHE INTERNAL "")
 set(VANDRO_MODULE_RUNTIME Vandro::runtime CACHE INTERNAL "")
 set(VANDRO_MODULE_CONSOLE_STDIO Vandro::console_stdio CACHE INTERNAL "")

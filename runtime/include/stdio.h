@@ -51,6 +51,15 @@ int vsscanf(const char* str, const char* format, va_list args);
 int asprintf(char** strp, const char* format, ...);
 int vasprintf(char** strp, const char* format, va_list args);
 
+/* Positions, and the rest of what <cstdio> names (runtime/stdio_position.cpp;
+   tmpfile and tmpnam give nothing: the console keeps no temporary files). */
+int fgetpos(FILE* stream, fpos_t* pos);
+int fsetpos(FILE* stream, const fpos_t* pos);
+FILE* freopen(const char* filename, const char* mode, FILE* stream);
+FILE* tmpfile(void);
+char* tmpnam(char* name);
+int ungetc(int c, FILE* stream);
+
 #ifdef __cplusplus
 }
 #endif

@@ -32,11 +32,13 @@ void OutsideProject::copyFile(const fs::path& from, const std::string& as) {
     fs::copy_file(from, dir_ / as, fs::copy_options::overwrite_existing);
 }
 
-sim_support::Outcome OutsideProject::configure(const fs::path& sdk) const {
+sim_support::Outcome OutsideProject::configure(const fs::path& sdk,
+                                               const std::vector<std::string>& options) const {
     return sim_support::Process(CMAKE_PROGRAM)
         .args({"-S", dir_.string(), "-B", buildDir().string(), "-G", "Ninja",
                "-DCMAKE_MAKE_PROGRAM=" NINJA_PROGRAM,
                "-DCMAKE_TOOLCHAIN_FILE=" + (sdk / "cmake" / "vandro-toolchain.cmake").string()})
+        .args(options)
         .mergeErrors()
         .timeout(300)
         .run();

@@ -25,8 +25,10 @@ class OutsideProject {
     void copyFolder(const std::filesystem::path& from);
     void copyFile(const std::filesystem::path& from, const std::string& as);
 
-    // cmake with the SDK's toolchain file, then cmake --build.
-    sim_support::Outcome configure(const std::filesystem::path& sdk) const;
+    // cmake with the SDK's toolchain file (and any further options), then
+    // cmake --build.
+    sim_support::Outcome configure(const std::filesystem::path& sdk,
+                                   const std::vector<std::string>& options = {}) const;
     sim_support::Outcome build() const;
 
     // vandro-sim --headless on a module of the build folder, from the SDK.

@@ -158,6 +158,44 @@ TEST(SdkTemplate, ConfiguringWithoutTheToolchainNamesIt) {
     EXPECT_NE(configured.out.find("vandro-toolchain.cmake"), std::string::npos) << configured.out;
 }
 
+// ---- C++ ----
+
+// A C++ program with exceptions, RTTI and the standard library, built from an
+// outside folder with nothing but the SDK's defaults, and again as a Debug
+// build: each runs, and the build type shows in what the compiler was told.
+TEST(SdkCxx, BuildsWithTheDefaultsAndEachBuildType) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> options; // for cmake
+        const char* build;                // the program's line about its build
+    };
+    const Case cases[] = {
+        {"default", {}, "build: NDEBUG size-optimised"},
+        {"Debug", {"-DCMAKE_BUILD_TYPE=Debug"}, "build: asserts optimised"},
+        {"Release", {"-DCMAKE_BUILD_TYPE=Release"}, "build: NDEBUG size-optimised"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OutsideProject project(std::string("cxx-") + c.name);
+        project.copyFolder(fs::path(PROGRAMS_DIR) / "cxx");
+        const sim_support::Outcome configured = project.configure(kSdk, c.options);
+        ASSERT_EQ(configured.status, 0) << "configure: " << describe(configured);
+        const sim_support::Outcome built = project.build();
+        ASSERT_EQ(built.status, 0) << "build: " << describe(built);
+        EXPECT_EQ(built.out.find("warning"), std::string::npos)
+            << "the build is not quiet:\n" << built.out;
+
+        const sim_support::Outcome run = project.run(kSdk, "cxx.app", {});
+        EXPECT_EQ(run.status, 0) << describe(run);
+        for (const char* line : {"exceptions ok", "rtti ok", "containers ok", "int32_t is int ok",
+                                 c.build, "cxx passed"})
+            EXPECT_NE(run.err.find(std::string(line) + "\n"), std::string::npos)
+                << "expected \"" << line << "\"\n" << describe(run);
+        const sim_support::Report report = sim_support::Report::load(project.dir() / "report.json");
+        EXPECT_EQ(report.integer("heap_blocks_held"), 0);
+    }
+}
+
 // ---- programs from Debian's sources ----
 
 struct ForeignProgram {

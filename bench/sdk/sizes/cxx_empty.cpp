@@ -1,0 +1,4 @@
+// The C++ library linked, nothing of it used.
+int main() {
+    return 0;
+}

@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+    std::printf("Hello, world\n");
+    return 0;
+}
