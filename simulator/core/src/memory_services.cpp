@@ -33,6 +33,7 @@ std::string overrunText(const Overrun& o) {
 HeapProblem problemOf(const Overrun& o, std::string writer) {
     HeapProblem p;
     p.kind = HeapProblem::Kind::Overrun;
+    p.address = o.block.start;
     p.block = o.block.start;
     p.size = o.block.size;
     p.first = o.first;
@@ -85,6 +86,7 @@ void MemoryServices::release(uint32_t block, uint32_t caller) {
     StopSite site;
     site.address = block;
     HeapProblem problem;
+    problem.address = block;
     switch (heap_.misuse(block)) {
     case FirmwareHeap::Misuse::AlreadyFreed: {
         const auto freed = heap_.freedAt(block);

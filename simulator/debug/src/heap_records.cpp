@@ -106,6 +106,12 @@ Frame firstOutside(const Unwinder& unwinder, const Symbols* symbols,
 }
 } // namespace
 
+bool HeapRecords::inHeapCode(const Frame& frame) {
+    const std::string name =
+        frame.tailCall ? frame.inlined : frame.function ? frame.function->name : std::string();
+    return allocatorNames().count(name) || deallocatorNames().count(name);
+}
+
 Frame HeapRecords::allocationSite(const std::vector<uint32_t>& stack) const {
     return firstOutside(unwinder_, symbols_, stack, allocatorNames());
 }
@@ -139,7 +145,7 @@ std::string HeapRecords::describe(const sim::HeapProblem& p) const {
     const std::string ofBlock = "a " + std::to_string(p.size) + "-byte block";
     switch (p.kind) {
     case sim::HeapProblem::Kind::DoubleFree: {
-        std::string text = "double free of " + ofBlock + allocatedText(block);
+        std::string text = "double free of " + ofBlock + " at " + hex(p.block) + allocatedText(block);
         if (block) {
             const std::string where = placeOf(freeSite(block->freed));
             if (!where.empty())
@@ -148,9 +154,10 @@ std::string HeapRecords::describe(const sim::HeapProblem& p) const {
         return text;
     }
     case sim::HeapProblem::Kind::NeverHandedOut:
-        return "free of a pointer the heap never handed out";
+        return "free of a pointer the heap never handed out, " + hex(p.address);
     case sim::HeapProblem::Kind::InsideABlock:
-        return "free of an address inside " + ofBlock + allocatedText(block) + ", not its start";
+        return "free of " + hex(p.address) + ", " + std::to_string(p.address - p.block) +
+               " bytes into " + ofBlock + " at " + hex(p.block) + allocatedText(block);
     case sim::HeapProblem::Kind::Overrun: {
         const uint32_t written = p.last + 1;
         std::string text = "heap block overrun: ";

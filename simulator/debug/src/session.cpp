@@ -101,8 +101,19 @@ std::string Session::finish(const sim::RunEnd& end, ReportFields& fields) {
         gdb_->finish(end);
     std::string text;
     if (auto explanation = reporter_.explain(end)) {
-        if (end.site && end.site->heap)
+        if (end.site && end.site->heap) {
+            // Named from the records, at the module's own call: the runtime's
+            // allocator frames above it are left out.
             explanation->kind = heap_.describe(*end.site->heap);
+            explanation->addressInText = false;
+            if (explanation->task) {
+                auto& frames = explanation->task->frames;
+                size_t skip = 0;
+                while (skip + 1 < frames.size() && HeapRecords::inHeapCode(frames[skip]))
+                    ++skip;
+                frames.erase(frames.begin(), frames.begin() + static_cast<long>(skip));
+            }
+        }
         text += explanation->text();
         explanation->addTo(fields);
         if (end.site && end.site->heap)

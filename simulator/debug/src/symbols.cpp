@@ -209,27 +209,41 @@ std::optional<SourceLine> callLine(Dwarf_Die* cu, Dwarf_Die* inlined) {
 
 } // namespace
 
-std::vector<Symbols::Scope> Symbols::scopes(uint32_t address) const {
-    std::vector<Scope> out;
-    if (!handles_->dwarf)
-        return out;
-    Dwarf_Die cu;
-    if (!dwarf_addrdie(handles_->dwarf, address, &cu))
+// The DIEs whose code holds `address`, innermost first, as the code nests
+// them: inlined instances within their callers, up to the compile unit.
+// (dwarf_getscopes alone goes from an inlined instance to its abstract
+// definition's scopes, skipping the functions it was inlined into.)
+static std::vector<Dwarf_Die> nesting(Dwarf* dwarf, uint32_t address, Dwarf_Die& cu) {
+    std::vector<Dwarf_Die> out;
+    if (!dwarf_addrdie(dwarf, address, &cu))
         return out;
     Dwarf_Die* found = nullptr;
     const int count = dwarf_getscopes(&cu, address, &found);
     if (count <= 0)
         return out;
     std::unique_ptr<Dwarf_Die, void (*)(void*)> owned(found, std::free);
+    Dwarf_Die* chain = nullptr;
+    const int length = dwarf_getscopes_die(&found[0], &chain);
+    if (length <= 0)
+        return {found, found + count};
+    std::unique_ptr<Dwarf_Die, void (*)(void*)> ownedChain(chain, std::free);
+    return {chain, chain + length};
+}
+
+std::vector<Symbols::Scope> Symbols::scopes(uint32_t address) const {
+    std::vector<Scope> out;
+    if (!handles_->dwarf)
+        return out;
+    Dwarf_Die cu;
+    std::vector<Dwarf_Die> dies = nesting(handles_->dwarf, address, cu);
     std::optional<SourceLine> at = line(address);
-    for (int i = 0; i < count; ++i) {
-        Dwarf_Die* die = &found[i];
-        const int tag = dwarf_tag(die);
+    for (Dwarf_Die& die : dies) {
+        const int tag = dwarf_tag(&die);
         if (tag == DW_TAG_inlined_subroutine) {
-            out.push_back({scopeName(die), at});
-            at = callLine(&cu, die);
+            out.push_back({scopeName(&die), at});
+            at = callLine(&cu, &die);
         } else if (tag == DW_TAG_subprogram) {
-            out.push_back({scopeName(die), at});
+            out.push_back({scopeName(&die), at});
             break;
         }
     }
@@ -240,20 +254,13 @@ std::optional<std::string> Symbols::calledFrom(uint32_t returnAddress) const {
     if (!handles_->dwarf)
         return std::nullopt;
     Dwarf_Die cu;
-    if (!dwarf_addrdie(handles_->dwarf, returnAddress - 1, &cu))
-        return std::nullopt;
-    Dwarf_Die* found = nullptr;
-    const int count = dwarf_getscopes(&cu, returnAddress - 1, &found);
-    if (count <= 0)
-        return std::nullopt;
-    std::unique_ptr<Dwarf_Die, void (*)(void*)> owned(found, std::free);
+    std::vector<Dwarf_Die> dies = nesting(handles_->dwarf, returnAddress - 1, cu);
     constexpr int kGnuCallSite = 0x4109;
-    for (int i = 0; i < count; ++i) {
-        const int scopeTag = dwarf_tag(&found[i]);
-        if (scopeTag == DW_TAG_compile_unit)
+    for (Dwarf_Die& scope : dies) {
+        if (dwarf_tag(&scope) == DW_TAG_compile_unit)
             break;
         Dwarf_Die child;
-        if (dwarf_child(&found[i], &child) != 0)
+        if (dwarf_child(&scope, &child) != 0)
             continue;
         do {
             const int tag = dwarf_tag(&child);

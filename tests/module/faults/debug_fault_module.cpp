@@ -27,7 +27,9 @@ void* volatile keep;
 extern "C" {
 
 NOINLINE char* makeBlock() {
-    return static_cast<char*>(malloc(24)); // site: allocated
+    char* block = static_cast<char*>(malloc(24)); // site: allocated
+    sum = sum + 1; // not a tail call: makeBlock keeps its frame
+    return block;
 }
 
 NOINLINE void dropBlock(void* block) {
@@ -80,6 +82,7 @@ NOINLINE void tailCall() {
 }
 
 struct _TTF_Font;
+int TTF_Init(void);
 int TTF_SizeUTF8(_TTF_Font* font, const char* text, int* w, int* h);
 struct SDL_Surface;
 struct SDL_Color {
@@ -91,6 +94,7 @@ SDL_Surface* TTF_RenderUTF8_Solid(_TTF_Font* font, const char* text, SDL_Color f
 // which has no call-frame information.
 NOINLINE void renderWithoutFont() {
     SDL_Color white = {255, 255, 255, 0};
+    TTF_Init();
     keep = TTF_RenderUTF8_Solid(reinterpret_cast<_TTF_Font*>(16), "Hi", white); // site: render
     sum = sum + 1;
 }

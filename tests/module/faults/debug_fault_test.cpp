@@ -44,7 +44,9 @@ std::string expand(std::string text) {
 
 struct DebugFaultCase {
     const char* name; // the module is debug_fault_<name>.app
-    const char* kind; // in the text and stop_kind, markers expanded
+    // Pieces of the kind, in order, in the text and in stop_kind (markers
+    // expanded; what lies between them is an address).
+    std::vector<std::string> kind;
     // The frames from the top, in the text, as "function at file:line" (or
     // the function alone where the code has no lines).
     std::vector<std::string> frames;
@@ -77,77 +79,100 @@ TEST_P(DebugFault, IsNamedWithItsSitesAndEveryFrame) {
     EXPECT_EQ(run.status, 68) << run.err;
     ASSERT_FALSE(report.empty()) << run.err;
 
-    const std::string kind = expand(c.kind);
-    EXPECT_NE(run.err.find(kind), std::string::npos) << kind << "\n" << run.err;
-    EXPECT_EQ(report.text("stop_kind"), kind) << json;
+    const std::string stopKind = report.text("stop_kind");
+    size_t inText = run.err.find(expand(c.kind.front()));
+    EXPECT_NE(inText, std::string::npos) << c.kind.front() << "\n" << run.err;
+    EXPECT_EQ(stopKind.rfind(expand(c.kind.front()), 0), 0u) << json;
+    size_t inJson = 0;
+    for (const std::string& piece : c.kind) {
+        const std::string text = expand(piece);
+        inJson = stopKind.find(text, inJson);
+        EXPECT_NE(inJson, std::string::npos) << text << "\n" << json;
+        if (inText != std::string::npos)
+            inText = run.err.find(text, inText);
+        EXPECT_NE(inText, std::string::npos) << text << "\n" << run.err;
+    }
 
     // The frames in order, at the top of the backtrace, in text and JSON.
     std::string names;
-    size_t searchFrom = run.err.find("backtrace:");
-    ASSERT_NE(searchFrom, std::string::npos) << run.err;
+    const size_t backtrace = run.err.find("backtrace:");
+    ASSERT_NE(backtrace, std::string::npos) << run.err;
     for (size_t i = 0; i < c.frames.size(); ++i) {
         const std::string frame = expand(c.frames[i]);
-        const std::string function = frame.substr(0, frame.find(" at "));
-        const size_t at = run.err.find(" " + frame, searchFrom);
-        EXPECT_NE(at, std::string::npos) << "frame #" << i << " " << frame << ":\n" << run.err;
-        if (at != std::string::npos)
-            searchFrom = at;
+        const size_t split = frame.find(" at ");
+        const std::string function = frame.substr(0, split);
+        const std::string where = split == std::string::npos ? "" : frame.substr(split + 4);
+        const size_t start = run.err.find("    #" + std::to_string(i) + " ", backtrace);
+        ASSERT_NE(start, std::string::npos) << "no frame #" << i << ":\n" << run.err;
+        const std::string line = run.err.substr(start, run.err.find('\n', start) - start);
+        EXPECT_NE(line.find(" " + function), std::string::npos) << frame << ": " << line;
+        EXPECT_NE(line.find(where), std::string::npos) << frame << ": " << line;
         const std::string key = "stop_frame_" + std::to_string(i) + "_";
         EXPECT_EQ(report.text(key + "function"), function) << json;
-        if (frame.find(" at ") != std::string::npos)
-            EXPECT_NE(report.text(key + "source").find(frame.substr(frame.find(" at ") + 4)),
-                      std::string::npos)
-                << json;
+        if (!where.empty())
+            EXPECT_NE(report.text(key + "source").find(where), std::string::npos) << json;
         names += (i ? " <- " : "") + function;
     }
     EXPECT_EQ(report.text("stop_backtrace").rfind(names, 0), 0u) << json;
     EXPECT_NE(report.text("stop_backtrace").find("main"), std::string::npos) << json;
-    for (const auto& [key, value] : c.fields)
-        EXPECT_EQ(report.text(key), expand(value)) << key << "\n" << json;
+    // Texts as given; sources end with the file and line given.
+    for (const auto& [key, value] : c.fields) {
+        const std::string text = report.text(key);
+        const std::string wanted = expand(value);
+        if (key.find("_source") != std::string::npos)
+            EXPECT_TRUE(text.size() >= wanted.size() &&
+                        text.compare(text.size() - wanted.size(), wanted.size(), wanted) == 0)
+                << key << "\n" << json;
+        else
+            EXPECT_EQ(text, wanted) << key << "\n" << json;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Modules, DebugFault,
     testing::Values(
         DebugFaultCase{"double_free",
-                       "double free of a 24-byte block allocated in makeBlock at {allocated}, "
-                       "first freed in dropBlock at {first free}",
+                       {"double free of a 24-byte block at 0x", " allocated in makeBlock at ",
+                        "{allocated}", ", first freed in dropBlock at ", "{first free}"},
                        {"dropAgain at {second free}"},
                        {{"stop_heap_problem", "double free"},
                         {"stop_heap_allocated_function", "makeBlock"},
                         {"stop_heap_freed_function", "dropBlock"},
                         {"stop_heap_block_size", "24"}}},
         DebugFaultCase{"overrun_1",
-                       "heap block overrun: 1 byte written past the end of a 24-byte block",
+                       {"heap block overrun: 1 byte written past the end of a 24-byte block at 0x",
+                        " allocated in makeBlock at ", "{allocated}", ", found as it was freed"},
                        {"dropBlock at {first free}"},
                        {{"stop_heap_problem", "overrun"},
                         {"stop_heap_overrun_bytes", "1"},
                         {"stop_heap_allocated_function", "makeBlock"},
                         {"stop_heap_allocated_source", "{allocated}"}}},
         DebugFaultCase{"overrun_16",
-                       "heap block overrun: 16 bytes written past the end of a 24-byte block",
+                       {"heap block overrun: 16 bytes written past the end of a 24-byte block at 0x",
+                        " allocated in makeBlock at ", "{allocated}", ", found as it was freed"},
                        {"dropBlock at {first free}"},
                        {{"stop_heap_problem", "overrun"},
                         {"stop_heap_overrun_bytes", "16"},
                         {"stop_heap_allocated_function", "makeBlock"}}},
         DebugFaultCase{"interior_free",
-                       "free of an address inside a 24-byte block allocated in makeBlock at "
-                       "{allocated}, not its start",
+                       {"free of 0x", ", 8 bytes into a 24-byte block at 0x",
+                        " allocated in makeBlock at ", "{allocated}"},
                        {"dropAgain at {second free}"},
                        {{"stop_heap_problem", "free of an address inside a block"}}},
         DebugFaultCase{"inlined",
-                       "memory access outside guest RAM",
+                       {"memory access outside guest RAM"},
                        {"level3 at {inlined write}", "level2 at {level2 calls}",
                         "level1 at {level1 calls}", "crashInlined at {crashInlined calls}"},
                        {}},
         DebugFaultCase{"tail_call",
-                       "memory access outside guest RAM",
+                       {"memory access outside guest RAM"},
                        {"storeLast at {tail-called write}", "passOn",
                         "tailCall at {tailCall calls}"},
                        {}},
         DebugFaultCase{"library",
-                       "memory access outside guest RAM",
-                       {"TTF_SizeUTF8", "TTF_RenderUTF8_Solid", "renderWithoutFont at {render}"},
+                       {"memory access outside guest RAM"},
+                       {"TTF_SizeUNICODE", "TTF_RenderUNICODE_Solid", "TTF_RenderUTF8_Solid",
+                        "renderWithoutFont at {render}"},
                        {}}),
     printName);
 
@@ -157,8 +182,8 @@ TEST(DebugFault, AnOverrunNamesTheBlockAndWhereItWasAllocated) {
     const sim_support::Outcome run =
         sim_support::Process(SIMULATOR).args({"--headless", "--until", "10s", module}).timeout(60).run();
     EXPECT_NE(run.err.find("past the end of a 24-byte block at 0x"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("allocated in makeBlock at " + expand("{allocated}")),
-              std::string::npos)
+    EXPECT_NE(run.err.find("allocated in makeBlock at "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(expand("{allocated}") + ", found as it was freed"), std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("found as it was freed"), std::string::npos) << run.err;
 }

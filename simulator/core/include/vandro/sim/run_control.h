@@ -29,7 +29,8 @@ const char* outcomeName(Outcome outcome);
 struct HeapProblem {
     enum class Kind { DoubleFree, NeverHandedOut, InsideABlock, Overrun };
     Kind kind = Kind::NeverHandedOut;
-    uint32_t block = 0; // the start of the block concerned; 0 for none
+    uint32_t address = 0; // the address freed
+    uint32_t block = 0;   // the start of the block concerned; 0 for none
     uint32_t size = 0;  // its size as asked for
     // An overrun: the damaged bytes, counted from the block's end.
     uint32_t first = 0;

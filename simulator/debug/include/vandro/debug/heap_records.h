@@ -39,6 +39,8 @@ class HeapRecords {
 
     // The first frame outside the allocator (or the deallocator) of a stack.
     Frame allocationSite(const std::vector<uint32_t>& stack) const;
+    // A frame of the runtime's allocator or deallocator (the C++ ones too).
+    static bool inHeapCode(const Frame& frame);
     Frame freeSite(const std::vector<uint32_t>& stack) const;
     // The problem in words, the sites included where they are known.
     std::string describe(const sim::HeapProblem& problem) const;
