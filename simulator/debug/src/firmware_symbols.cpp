@@ -14,7 +14,11 @@ namespace {
 
 namespace layout = sim::layout;
 
-constexpr uint32_t kTextSize = layout::kTaskReturnStub + layout::kReturnStubSize - layout::kFirmwareText;
+// gdb looks a caller's frame up by the address before its return address,
+// and these are return addresses: the section and each symbol start 4 bytes
+// before the stub they stand for.
+constexpr uint32_t kTextAddress = layout::kFirmwareText - 4;
+constexpr uint32_t kTextSize = layout::kTaskReturnStub + layout::kReturnStubSize - kTextAddress;
 
 class Bytes {
   public:
@@ -109,9 +113,8 @@ std::vector<uint8_t> FirmwareSymbols::image() {
     // Addresses from the start of .text, which gdb places at the stubs (it
     // offsets a library's sections by the addresses it is given).
     symbol(armMapName, 0, 0, 0x00); // local, no type: ARM code from here
-    symbol(appName, layout::kAppReturnStub - layout::kFirmwareText, layout::kReturnStubSize, 0x12);
-    symbol(taskName, layout::kTaskReturnStub - layout::kFirmwareText, layout::kReturnStubSize,
-           0x12);
+    symbol(appName, layout::kAppReturnStub - kTextAddress - 4, layout::kReturnStubSize, 0x12);
+    symbol(taskName, layout::kTaskReturnStub - kTextAddress - 4, layout::kReturnStubSize, 0x12);
 
     Bytes file;
     constexpr uint32_t kHeader = 52;
@@ -194,7 +197,7 @@ FirmwareSymbols::~FirmwareSymbols() {
 }
 
 uint32_t FirmwareSymbols::textAddress() const {
-    return layout::kFirmwareText;
+    return kTextAddress;
 }
 
 } // namespace vandro::debug

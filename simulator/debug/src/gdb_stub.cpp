@@ -22,7 +22,9 @@ constexpr unsigned kRegisterCount = 17;         // r0-r15, cpsr
 
 const char* const kTargetXml =
     "<?xml version=\"1.0\"?><!DOCTYPE target SYSTEM \"gdb-target.dtd\">"
-    "<target><architecture>arm</architecture>"
+    // No operating system: gdb then reads the firmware's stubs as a library
+    // through qXfer:libraries, and does not look for Linux's.
+    "<target><architecture>arm</architecture><osabi>none</osabi>"
     "<feature name=\"org.gnu.gdb.arm.core\">"
     "<reg name=\"r0\" bitsize=\"32\"/><reg name=\"r1\" bitsize=\"32\"/>"
     "<reg name=\"r2\" bitsize=\"32\"/><reg name=\"r3\" bitsize=\"32\"/>"

@@ -91,7 +91,7 @@ TEST(GdbSession, AWatchpointStopsAtTheWriteAndBacktracesEndAtTheEntry) {
     if (std::string(GDB).find("NOTFOUND") != std::string::npos)
         GTEST_SKIP() << "gdb-multiarch is not installed";
     const std::string port = std::to_string(sim_support::freeLoopbackPort());
-    // A starts a game (the paddles go to their start), SELECT twice ends it.
+    // A starts a game, SELECT twice ends it.
     const std::string input =
         write("gdb_watch.txt", "0.5s A\n0.6s -\n1.5s SELECT\n1.6s -\n2s SELECT\n2.2s -\n");
     const std::string commands = write("gdb_watch_commands.txt",
@@ -103,8 +103,7 @@ TEST(GdbSession, AWatchpointStopsAtTheWriteAndBacktracesEndAtTheEntry) {
                                        "continue\n"
                                        "info registers pc\n"
                                        "delete\n"
-                                       "thread 7\n"
-                                       "bt\n"
+                                       "thread apply all bt\n"
                                        "continue\n");
     sim_support::Outcome sim;
     std::thread simulator([&] {
@@ -124,15 +123,16 @@ TEST(GdbSession, AWatchpointStopsAtTheWriteAndBacktracesEndAtTheEntry) {
     const std::string& out = gdb.out;
     EXPECT_NE(out.find("Hardware watchpoint 1: player1Y"), std::string::npos) << out;
     EXPECT_NE(out.find("Old value = 0\nNew value = 95"), std::string::npos) << out;
-    // gdb steps the store itself: it shows the line of the write or the next.
+    // The first write, as the game loads. gdb steps the store itself: it
+    // shows the line of the write or the next.
     const int line = gameLine("game.cpp", "player1Y = paddleStartY;");
     ASSERT_GT(line, 0);
-    const bool atWrite = out.find("gameStartNewGame () at ") != std::string::npos &&
+    const bool atWrite = out.find("gameLoadGame () at ") != std::string::npos &&
                          (out.find("game.cpp:" + std::to_string(line) + "\n") != std::string::npos ||
                           out.find("game.cpp:" + std::to_string(line + 1) + "\n") !=
                               std::string::npos);
     EXPECT_TRUE(atWrite) << "line " << line << ":\n" << out;
-    EXPECT_NE(out.find("<gameStartNewGame()+"), std::string::npos) << out;
+    EXPECT_NE(out.find("<gameLoadGame()+"), std::string::npos) << out;
     // The sound engine's update task, from its wait down to its entry.
     EXPECT_NE(out.find("_vandroSoundUpdate"), std::string::npos) << out;
     EXPECT_NE(out.find("in firmware_task_return ()"), std::string::npos) << out;
