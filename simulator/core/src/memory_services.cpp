@@ -127,7 +127,8 @@ void MemoryServices::firmwareWrote(const std::string& service, uint32_t address,
     site.address = overrun->block.guardStart() + overrun->first;
     site.access = StopSite::Access::Write;
     site.heap = problemOf(*overrun, service);
-    control_.stop(Outcome::GuestFault, site.kind, std::move(site));
+    std::string message = site.kind;
+    control_.stop(Outcome::GuestFault, std::move(message), std::move(site));
 }
 
 } // namespace vandro::sim

@@ -3,6 +3,7 @@
 #include "vandro/debug/gdb_stub.h"
 #include "vandro/sim/machine.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
@@ -120,7 +121,13 @@ std::string Session::finish(const sim::RunEnd& end, ReportFields& fields) {
             heap_.addTo(fields, "stop_", *end.site->heap);
     }
     // Guards are checked again at the end, in the blocks still held.
-    const std::vector<sim::Overrun> overruns = machine_.heapGuard().checkAll();
+    std::vector<sim::Overrun> overruns = machine_.heapGuard().checkAll();
+    if (end.site && end.site->heap) // told already
+        overruns.erase(std::remove_if(overruns.begin(), overruns.end(),
+                                      [&](const sim::Overrun& o) {
+                                          return o.block.start == end.site->heap->block;
+                                      }),
+                       overruns.end());
     text += heap_.describeAtEnd(overruns);
     heap_.addTo(fields, overruns);
     text += leaks_.text();

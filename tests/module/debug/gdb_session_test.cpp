@@ -103,6 +103,9 @@ TEST(GdbSession, AWatchpointStopsAtTheWriteAndBacktracesEndAtTheEntry) {
                                        "continue\n"
                                        "info registers pc\n"
                                        "delete\n"
+                                       "rwatch state\n"
+                                       "continue\n"
+                                       "delete\n"
                                        "thread apply all bt\n"
                                        "continue\n");
     sim_support::Outcome sim;
@@ -133,6 +136,11 @@ TEST(GdbSession, AWatchpointStopsAtTheWriteAndBacktracesEndAtTheEntry) {
                               std::string::npos);
     EXPECT_TRUE(atWrite) << "line " << line << ":\n" << out;
     EXPECT_NE(out.find("<gameLoadGame()+"), std::string::npos) << out;
+    // A read watchpoint: the game's state is read first by its update.
+    EXPECT_NE(out.find("Hardware read watchpoint 2: state\n\nValue = STATE_SPLASH"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("gameUpdate () at "), std::string::npos) << out;
     // The sound engine's update task, from its wait down to its entry.
     EXPECT_NE(out.find("_vandroSoundUpdate"), std::string::npos) << out;
     EXPECT_NE(out.find("in firmware_task_return ()"), std::string::npos) << out;

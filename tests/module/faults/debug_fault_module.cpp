@@ -1,6 +1,7 @@
 // Modules whose heap errors and backtraces need the debug information read
 // closely, one kind each, chosen by FAULT when compiled: heap misuse the
-// simulator names with the blocks' allocation and free sites, and crashes
+// simulator names with the blocks' allocation and free sites (a write past a
+// block found at its free, or as the firmware makes it), and crashes
 // under inlined functions, a tail call and a prebuilt library's code. The
 // lines the tests look for are marked "site:".
 #include <runtime/firmware.h>
@@ -15,7 +16,8 @@
 #define FAULT_INTERIOR_FREE 4
 #define FAULT_INLINED 5
 #define FAULT_TAIL_CALL 6
-#define FAULT_LIBRARY 7
+#define FAULT_FIRMWARE_OVERRUN 7
+#define FAULT_LIBRARY 8
 
 #define NOINLINE __attribute__((noinline))
 #define INLINE static inline __attribute__((always_inline))
@@ -81,6 +83,15 @@ NOINLINE void tailCall() {
     sum = sum + 1;
 }
 
+// The firmware writes past the block: it stops at the call.
+NOINLINE void readTooMuch() {
+    char* block = makeBlock();
+    void* file = fsys_fopen("A:\\GAME\\debug_fault_firmware_overrun.app", "rb");
+    keep = file;
+    fsys_fread(block, 1, 40, file); // site: firmware write
+    sum = sum + 1;
+}
+
 struct _TTF_Font;
 int TTF_Init(void);
 int TTF_SizeUTF8(_TTF_Font* font, const char* text, int* w, int* h);
@@ -129,6 +140,9 @@ NOINLINE void faultHere() {
         break;
     case FAULT_TAIL_CALL:
         tailCall();
+        break;
+    case FAULT_FIRMWARE_OVERRUN:
+        readTooMuch();
         break;
     case FAULT_LIBRARY:
         renderWithoutFont();
