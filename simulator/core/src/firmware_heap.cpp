@@ -4,8 +4,7 @@ namespace vandro::sim {
 
 FirmwareHeap::FirmwareHeap(uint32_t base, uint32_t areaSize, uint32_t limit,
                            std::vector<uint64_t> failAt, uint32_t guardBytes)
-    : limit_(limit),
-      guardBytes_((guardBytes + kAlignment - 1) / kAlignment * kAlignment),
+    : limit_(limit), guardBytes_((guardBytes + kAlignment - 1) / kAlignment * kAlignment),
       failAt_(failAt.begin(), failAt.end()) {
     free_[base] = areaSize;
 }

@@ -53,8 +53,7 @@ std::optional<Overrun> HeapGuard::reached(uint32_t address, uint64_t size) const
         const uint64_t end = uint64_t{address} + size;
         if (end <= block->guardStart() || address >= block->end())
             continue;
-        const uint32_t first =
-            address > block->guardStart() ? address - block->guardStart() : 0;
+        const uint32_t first = address > block->guardStart() ? address - block->guardStart() : 0;
         const uint32_t last =
             static_cast<uint32_t>(std::min<uint64_t>(end, block->end()) - 1 - block->guardStart());
         return Overrun{*block, first, last};

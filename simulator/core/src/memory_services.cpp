@@ -78,8 +78,8 @@ void MemoryServices::release(uint32_t block, uint32_t caller) {
         site.address = block;
         site.heap = problemOf(*overrun, "");
         control_.stop(Outcome::GuestFault,
-                      "free(" + hex(block) + "): " + overrunText(*overrun) +
-                          " (called from " + hex(caller) + ")",
+                      "free(" + hex(block) + "): " + overrunText(*overrun) + " (called from " +
+                          hex(caller) + ")",
                       std::move(site));
         return;
     }
@@ -101,8 +101,8 @@ void MemoryServices::release(uint32_t block, uint32_t caller) {
         problem.kind = HeapProblem::Kind::InsideABlock;
         problem.block = around->start;
         problem.size = around->size;
-        site.kind = "free of an address " + std::to_string(block - around->start) +
-                    " bytes into " + sized(around->size);
+        site.kind = "free of an address " + std::to_string(block - around->start) + " bytes into " +
+                    sized(around->size);
         break;
     }
     case FirmwareHeap::Misuse::NeverHandedOut:
@@ -121,9 +121,9 @@ void MemoryServices::firmwareWrote(const std::string& service, uint32_t address,
     if (!overrun)
         return;
     StopSite site;
-    site.kind = "heap block overrun: " + service + " wrote " +
-                std::to_string(overrun->bytes()) + (overrun->bytes() == 1 ? " byte" : " bytes") +
-                " past the end of " + sized(overrun->block.size);
+    site.kind = "heap block overrun: " + service + " wrote " + std::to_string(overrun->bytes()) +
+                (overrun->bytes() == 1 ? " byte" : " bytes") + " past the end of " +
+                sized(overrun->block.size);
     site.address = overrun->block.guardStart() + overrun->first;
     site.access = StopSite::Access::Write;
     site.heap = problemOf(*overrun, service);

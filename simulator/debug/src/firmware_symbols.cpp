@@ -125,8 +125,8 @@ std::vector<uint8_t> FirmwareSymbols::image() {
         uint32_t offset;
     };
     std::vector<Part> parts;
-    const std::vector<const std::vector<uint8_t>*> contents = {
-        &text, &frame, &symtab.data(), &strtab.data(), &shstrtab.data()};
+    const std::vector<const std::vector<uint8_t>*> contents = {&text, &frame, &symtab.data(),
+                                                               &strtab.data(), &shstrtab.data()};
     for (const std::vector<uint8_t>* bytes : contents) {
         file.align(4);
         parts.push_back({bytes, static_cast<uint32_t>(file.size())});
@@ -163,7 +163,7 @@ std::vector<uint8_t> FirmwareSymbols::image() {
     header.u16(40); // ARM
     header.u32(1);
     header.u32(0); // entry
-    header.u32(0);                      // no program headers
+    header.u32(0); // no program headers
     header.u32(sectionHeaders);
     header.u32(0x05000000); // EABI version 5
     header.u16(kHeader);
@@ -185,7 +185,8 @@ FirmwareSymbols::FirmwareSymbols() {
         (folder / ("vandro-sim-firmware-" + std::to_string(getpid()) + ".elf")).string();
     const std::vector<uint8_t> bytes = image();
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (out)
         path_ = path;

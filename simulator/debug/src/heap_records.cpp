@@ -17,19 +17,40 @@ constexpr size_t kStackDepth = 12;
 // The runtime's allocator and the C++ allocation functions on top of it: a
 // block is charged to whoever called them.
 const std::set<std::string>& allocatorNames() {
-    static const std::set<std::string> names = {
-        "_malloc",       "_calloc",       "_realloc",        "_malloc_list_add", "__wrap_malloc",
-        "__wrap_calloc", "__wrap_realloc", "malloc",         "calloc",           "realloc",
-        "_Znwj",         "_Znaj",         "_ZnwjRKSt9nothrow_t", "_ZnajRKSt9nothrow_t",
-        "strdup",        "strndup",       "__real_malloc"};
+    static const std::set<std::string> names = {"_malloc",
+                                                "_calloc",
+                                                "_realloc",
+                                                "_malloc_list_add",
+                                                "__wrap_malloc",
+                                                "__wrap_calloc",
+                                                "__wrap_realloc",
+                                                "malloc",
+                                                "calloc",
+                                                "realloc",
+                                                "_Znwj",
+                                                "_Znaj",
+                                                "_ZnwjRKSt9nothrow_t",
+                                                "_ZnajRKSt9nothrow_t",
+                                                "strdup",
+                                                "strndup",
+                                                "__real_malloc"};
     return names;
 }
 
 const std::set<std::string>& deallocatorNames() {
-    static const std::set<std::string> names = {
-        "_free",    "__wrap_free", "free",    "__real_free", "_realloc", "__wrap_realloc",
-        "realloc",  "_ZdlPv",      "_ZdaPv",  "_ZdlPvj",     "_ZdaPvj",  "_ZdlPvRKSt9nothrow_t",
-        "_ZdaPvRKSt9nothrow_t"};
+    static const std::set<std::string> names = {"_free",
+                                                "__wrap_free",
+                                                "free",
+                                                "__real_free",
+                                                "_realloc",
+                                                "__wrap_realloc",
+                                                "realloc",
+                                                "_ZdlPv",
+                                                "_ZdaPv",
+                                                "_ZdlPvj",
+                                                "_ZdaPvj",
+                                                "_ZdlPvRKSt9nothrow_t",
+                                                "_ZdaPvRKSt9nothrow_t"};
     return names;
 }
 
@@ -100,15 +121,15 @@ Frame firstOutside(const Unwinder& unwinder, const Symbols* symbols,
         if (symbols && frame.function && skipped.count(frame.function->name))
             continue;
         return unwinder.expand(pc & ~1u, (pc & 1u) != 0).front(); // an inlined caller first
-
     }
     return Frame{};
 }
 } // namespace
 
 bool HeapRecords::inHeapCode(const Frame& frame) {
-    const std::string name =
-        frame.tailCall ? frame.inlined : frame.function ? frame.function->name : std::string();
+    const std::string name = frame.tailCall   ? frame.inlined
+                             : frame.function ? frame.function->name
+                                              : std::string();
     return allocatorNames().count(name) || deallocatorNames().count(name);
 }
 
@@ -145,7 +166,8 @@ std::string HeapRecords::describe(const sim::HeapProblem& p) const {
     const std::string ofBlock = "a " + std::to_string(p.size) + "-byte block";
     switch (p.kind) {
     case sim::HeapProblem::Kind::DoubleFree: {
-        std::string text = "double free of " + ofBlock + " at " + hex(p.block) + allocatedText(block);
+        std::string text =
+            "double free of " + ofBlock + " at " + hex(p.block) + allocatedText(block);
         if (block) {
             const std::string where = placeOf(freeSite(block->freed));
             if (!where.empty())
@@ -161,7 +183,8 @@ std::string HeapRecords::describe(const sim::HeapProblem& p) const {
     case sim::HeapProblem::Kind::Overrun: {
         const uint32_t written = p.last + 1;
         std::string text = "heap block overrun: ";
-        text += p.writer.empty() ? bytes(written) + " written" : p.writer + " wrote " + bytes(written);
+        text +=
+            p.writer.empty() ? bytes(written) + " written" : p.writer + " wrote " + bytes(written);
         text += " past the end of " + ofBlock + " at " + hex(p.block) + allocatedText(block);
         if (p.writer.empty())
             text += ", found as it was freed";

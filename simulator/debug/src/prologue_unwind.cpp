@@ -113,11 +113,11 @@ bool PrologueUnwinder::armEpilogue(const Registers& callee, Registers& caller) c
     return false;
 }
 
-bool PrologueUnwinder::armPrologue(const FunctionSymbol& f, const Registers& callee,
-                                   bool innermost, Registers& caller) const {
+bool PrologueUnwinder::armPrologue(const FunctionSymbol& f, const Registers& callee, bool innermost,
+                                   Registers& caller) const {
     FrameShape shape;
     std::array<std::optional<uint32_t>, 16> constants{}; // registers loaded with known values
-    std::optional<uint32_t> ipDepth;                      // ip = sp (an APCS frame)
+    std::optional<uint32_t> ipDepth;                     // ip = sp (an APCS frame)
     const uint32_t end = callee[15];
     try {
         for (uint32_t at = f.start; at < end && at < f.start + 4 * kScanLimit; at += 4) {

@@ -30,7 +30,7 @@ extern "C" {
 
 NOINLINE char* makeBlock() {
     char* block = static_cast<char*>(malloc(24)); // site: allocated
-    sum = sum + 1; // not a tail call: makeBlock keeps its frame
+    sum = sum + 1;                                // not a tail call: makeBlock keeps its frame
     return block;
 }
 

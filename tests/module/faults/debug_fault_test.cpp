@@ -69,11 +69,11 @@ TEST_P(DebugFault, IsNamedWithItsSitesAndEveryFrame) {
     if (!std::filesystem::exists(module))
         GTEST_SKIP() << module << " was not built";
     const std::string reportPath = std::string(WORK_DIR) + "/debug_fault_" + c.name + ".json";
-    const sim_support::Outcome run = sim_support::Process(SIMULATOR)
-                                         .args({"--headless", "--until", "10s", "--report",
-                                                reportPath, module})
-                                         .timeout(60)
-                                         .run();
+    const sim_support::Outcome run =
+        sim_support::Process(SIMULATOR)
+            .args({"--headless", "--until", "10s", "--report", reportPath, module})
+            .timeout(60)
+            .run();
     const std::string json = sim_support::readFile(reportPath);
     const sim_support::Report report = sim_support::Report::load(reportPath);
     EXPECT_EQ(run.status, 68) << run.err;
@@ -122,7 +122,8 @@ TEST_P(DebugFault, IsNamedWithItsSitesAndEveryFrame) {
         if (key.find("_source") != std::string::npos)
             EXPECT_TRUE(text.size() >= wanted.size() &&
                         text.compare(text.size() - wanted.size(), wanted.size(), wanted) == 0)
-                << key << "\n" << json;
+                << key << "\n"
+                << json;
         else
             EXPECT_EQ(text, wanted) << key << "\n" << json;
     }
@@ -147,13 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
                         {"stop_heap_overrun_bytes", "1"},
                         {"stop_heap_allocated_function", "makeBlock"},
                         {"stop_heap_allocated_source", "{allocated}"}}},
-        DebugFaultCase{"overrun_16",
-                       {"heap block overrun: 16 bytes written past the end of a 24-byte block at 0x",
-                        " allocated in makeBlock at ", "{allocated}", ", found as it was freed"},
-                       {"dropBlock at {first free}"},
-                       {{"stop_heap_problem", "overrun"},
-                        {"stop_heap_overrun_bytes", "16"},
-                        {"stop_heap_allocated_function", "makeBlock"}}},
+        DebugFaultCase{
+            "overrun_16",
+            {"heap block overrun: 16 bytes written past the end of a 24-byte block at 0x",
+             " allocated in makeBlock at ", "{allocated}", ", found as it was freed"},
+            {"dropBlock at {first free}"},
+            {{"stop_heap_problem", "overrun"},
+             {"stop_heap_overrun_bytes", "16"},
+             {"stop_heap_allocated_function", "makeBlock"}}},
         DebugFaultCase{"interior_free",
                        {"free of 0x", ", 8 bytes into a 24-byte block at 0x",
                         " allocated in makeBlock at ", "{allocated}"},
@@ -164,11 +166,11 @@ INSTANTIATE_TEST_SUITE_P(
                        {"level3 at {inlined write}", "level2 at {level2 calls}",
                         "level1 at {level1 calls}", "crashInlined at {crashInlined calls}"},
                        {}},
-        DebugFaultCase{"tail_call",
-                       {"memory access outside guest RAM"},
-                       {"storeLast at {tail-called write}", "passOn",
-                        "tailCall at {tailCall calls}"},
-                       {}},
+        DebugFaultCase{
+            "tail_call",
+            {"memory access outside guest RAM"},
+            {"storeLast at {tail-called write}", "passOn", "tailCall at {tailCall calls}"},
+            {}},
         DebugFaultCase{"firmware_overrun",
                        {"heap block overrun: fsys_fread wrote 16 bytes past the end of a 24-byte "
                         "block at 0x",
@@ -188,8 +190,10 @@ INSTANTIATE_TEST_SUITE_P(
 // The overrun's message names the block's address and allocation site too.
 TEST(DebugFault, AnOverrunNamesTheBlockAndWhereItWasAllocated) {
     const std::string module = std::string(MODULE_DIR) + "/debug_fault_overrun_16.app";
-    const sim_support::Outcome run =
-        sim_support::Process(SIMULATOR).args({"--headless", "--until", "10s", module}).timeout(60).run();
+    const sim_support::Outcome run = sim_support::Process(SIMULATOR)
+                                         .args({"--headless", "--until", "10s", module})
+                                         .timeout(60)
+                                         .run();
     EXPECT_NE(run.err.find("past the end of a 24-byte block at 0x"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("allocated in makeBlock at "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(expand("{allocated}") + ", found as it was freed"), std::string::npos)
@@ -200,11 +204,11 @@ TEST(DebugFault, AnOverrunNamesTheBlockAndWhereItWasAllocated) {
 // Without guards the same module runs on unhindered: the guard is what finds it.
 TEST(DebugFault, WithoutGuardsAnOverrunGoesUnnoticed) {
     const std::string module = std::string(MODULE_DIR) + "/debug_fault_overrun_1.app";
-    const sim_support::Outcome run = sim_support::Process(SIMULATOR)
-                                         .args({"--headless", "--until", "10s", "--heap-guard",
-                                                "0", module})
-                                         .timeout(60)
-                                         .run();
+    const sim_support::Outcome run =
+        sim_support::Process(SIMULATOR)
+            .args({"--headless", "--until", "10s", "--heap-guard", "0", module})
+            .timeout(60)
+            .run();
     EXPECT_EQ(run.status, 0) << run.err;
 }
 

@@ -63,10 +63,10 @@ class FirmwareHeap {
     uint32_t limit_;
     uint32_t guardBytes_;
     std::set<uint64_t> failAt_;
-    std::map<uint32_t, uint32_t> free_;  // start -> size, coalesced
-    std::map<uint32_t, Block> blocks_;   // by start
-    std::map<uint32_t, Block> freed_;    // freed blocks by start, until reused
-    uint64_t bytesHeld_ = 0;             // rounded sizes, without guards
+    std::map<uint32_t, uint32_t> free_; // start -> size, coalesced
+    std::map<uint32_t, Block> blocks_;  // by start
+    std::map<uint32_t, Block> freed_;   // freed blocks by start, until reused
+    uint64_t bytesHeld_ = 0;            // rounded sizes, without guards
     uint64_t peakBytes_ = 0;
     uint64_t allocations_ = 0;
 };

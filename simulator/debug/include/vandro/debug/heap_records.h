@@ -30,9 +30,9 @@ class HeapRecords {
     void serviceCalled(const sim::ServiceCallRecord& call);
 
     struct Block {
-        uint32_t size = 0;                // as asked for
-        std::vector<uint32_t> allocated;  // the stack of the malloc (bit 0: a return address)
-        std::vector<uint32_t> freed;      // and of the first free
+        uint32_t size = 0;               // as asked for
+        std::vector<uint32_t> allocated; // the stack of the malloc (bit 0: a return address)
+        std::vector<uint32_t> freed;     // and of the first free
     };
     const std::map<uint32_t, Block>& live() const { return live_; }
     bool recording() const { return symbols_ != nullptr; }
