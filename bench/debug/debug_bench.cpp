@@ -1,6 +1,8 @@
 // The cost of vandro-sim's debug layer on the game module: host CPU time
-// (user + sys) of a run with --profile and with --trace, as ratios to a plain
-// run of the same input, repeated and interleaved; and the GDB stub's single
+// (user + sys) of a run without the heap's guards, with --profile (whose
+// stacks go through code without call-frame information by its prologues)
+// and with --trace, as ratios to a plain run of the same input (guards on,
+// as by default), repeated and interleaved; and the GDB stub's single
 // steps per second, driven over its socket as gdb would.
 #include <sim_support/gdb_remote.h>
 #include <sim_support/process.h>
@@ -42,7 +44,8 @@ double median(std::vector<double> values) {
 
 void costs() {
     const std::vector<std::pair<std::string, std::vector<std::string>>> variants = {
-        {"plain", {}},
+        {"plain (heap guards on)", {}},
+        {"--heap-guard 0", {"--heap-guard", "0"}},
         {"--profile", {"--profile", kWork + "/game.profile"}},
         {"--trace FILE", {"--trace", kWork + "/game.trace"}},
         {"--trace-filter fsys_fopen", {"--trace", kWork + "/game.trace", "--trace-filter", "fsys_fopen"}},

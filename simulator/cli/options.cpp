@@ -137,6 +137,12 @@ const std::map<std::string, Option>& table() {
           [](Options& o, const std::string& v) {
               o.settings.failAllocations.push_back(number("--fail-alloc", v, 1, UINT64_MAX));
           }}},
+        {"--heap-guard",
+         {true,
+          [](Options& o, const std::string& v) {
+              o.settings.heapGuardBytes =
+                  static_cast<uint32_t>(number("--heap-guard", v, 0, 4096));
+          }}},
         {"--main-priority",
          {true,
           [](Options& o, const std::string& v) {
@@ -311,6 +317,10 @@ The simulated console:
   --refresh-hz N        panel refresh rate (default 60)
   --heap-limit SIZE     bytes the firmware heap hands out, e.g. 8M (default 32M)
   --fail-alloc N        make the N-th firmware malloc fail (repeatable)
+  --heap-guard N        guard bytes after each firmware heap block, checked
+                        when it is freed and at the end: a write past a block
+                        is named with the block and its allocation site
+                        (default 16; 0: none)
   --main-priority N     kernel priority of AppMain's task (default 10)
   --wave-queue N        buffers the wave-out device holds (default 2)
   --imprecise-faults    faster on memory-heavy code, but a bad access is

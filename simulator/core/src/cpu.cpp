@@ -84,7 +84,7 @@ std::string CpuFault::registers() const {
 
 struct Cpu::Impl final : A32::UserCallbacks {
     Impl(Cpu& owner, GuestMemory& memory, bool precise)
-        : owner(owner), memory(memory), jit(config(precise)) {}
+        : owner(owner), memory(memory), precise(precise), jit(config(precise)) {}
 
     A32::UserConfig config(bool precise) {
         A32::UserConfig c;
@@ -123,26 +123,38 @@ struct Cpu::Impl final : A32::UserCallbacks {
 
     template <typename T> T load(uint32_t address) {
         T value{};
-        if (memory.cpuReaches(address, sizeof(T)))
-            std::memcpy(&value, memory.at(address, sizeof(T)), sizeof(T));
-        else
+        if (!memory.cpuReaches(address, sizeof(T)))
             badAccess(address, false);
+        else if (!watchStops(address, sizeof(T), false))
+            std::memcpy(&value, memory.at(address, sizeof(T)), sizeof(T));
         return value;
     }
 
     // As a store from translated code: translations of the bytes stay until
-    // the guest invalidates them. A store to a watched page stops the CPU
-    // after it, so that the debugger looks at once.
+    // the guest invalidates them.
     template <typename T> void store(uint32_t address, T value) {
         if (!memory.cpuReaches(address, sizeof(T))) {
             badAccess(address, true);
             return;
         }
+        if (watchStops(address, sizeof(T), true))
+            return;
         std::memcpy(memory.at(address, sizeof(T)), &value, sizeof(T));
-        if (memory.watched(address, sizeof(T))) {
-            memory.noteWatchedWrite(address, sizeof(T));
-            jit.HaltExecution(kServiceHalt);
-        }
+    }
+
+    // An access the watch filter wants to see stops the CPU before its
+    // instruction, as a data abort does: the JIT leaves its block right
+    // after the access with the pc on that instruction (which needs the
+    // check after each access of precise faults; without it the access is
+    // made and the run goes on). The instruction runs again when the CPU
+    // resumes; a store it made before this access writes the same bytes.
+    bool watchStops(uint32_t address, uint32_t size, bool write) {
+        if (!precise || owner.watchHit_ || !memory.watched(address, size) ||
+            !memory.watchStops(address, size, write))
+            return false;
+        owner.watchHit_ = WatchHit{address, size, write};
+        jit.HaltExecution(kFaultHalt);
+        return true;
     }
 
     uint32_t badAccess(uint32_t address, bool write) {
@@ -196,6 +208,7 @@ struct Cpu::Impl final : A32::UserCallbacks {
 
     Cpu& owner;
     GuestMemory& memory;
+    bool precise;
     VirtualClock* clock = nullptr;
     SupervisorCalls* calls = nullptr;
     A32::Jit jit;
@@ -222,6 +235,7 @@ Cpu::~Cpu() = default;
 Cpu::Stop Cpu::run(uint64_t budget) {
     if (fault_)
         return Stop::Fault;
+    watchHit_.reset();
     impl_->sliceEnd = impl_->clock->cycles() + budget;
     return finish(impl_->jit.Run());
 }
@@ -229,11 +243,18 @@ Cpu::Stop Cpu::run(uint64_t budget) {
 Cpu::Stop Cpu::step() {
     if (fault_)
         return Stop::Fault;
+    watchHit_.reset();
     impl_->sliceEnd = impl_->clock->cycles() + 1;
     return finish(impl_->jit.Step());
 }
 
 Cpu::Stop Cpu::finish(Dynarmic::HaltReason reason) {
+    if (watchHit_ && !fault_) {
+        impl_->jit.ClearHalt(kFaultHalt);
+        if (Dynarmic::Has(reason, kServiceHalt))
+            impl_->jit.ClearHalt(kServiceHalt);
+        return Stop::Watch;
+    }
     if (fault_) {
         auto& f = *fault_;
         save(f.context);

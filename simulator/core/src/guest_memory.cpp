@@ -127,7 +127,6 @@ void GuestMemory::clear() {
     for (uint32_t page = 0; page < watchedPages_.size(); ++page)
         if (watchedPages_[page])
             watchPage(base_ + (page << kPageBits), false);
-    watchedWrites_.clear();
 }
 
 std::vector<uint32_t> GuestMemory::takeChangedCode() {
@@ -230,14 +229,14 @@ void GuestMemory::unmapForCpu(uint32_t address, uint32_t size) {
     protectForCpu(address, size, PROT_NONE);
 }
 
-void GuestMemory::watchPage(uint32_t address, bool on) {
+void GuestMemory::watchPage(uint32_t address, bool on, bool reads) {
     if (!contains(address, 1))
         return;
     const uint32_t page = (address - base_) >> kPageBits;
     watchedPages_[page] = on;
     (*pageTable_)[address >> kPageBits] = on ? nullptr : block_ + (size_t{page} << kPageBits);
     protectForCpu(base_ + (page << kPageBits), size_t{1} << kPageBits,
-                  on ? PROT_READ : PROT_READ | PROT_WRITE);
+                  !on ? PROT_READ | PROT_WRITE : reads ? PROT_NONE : PROT_READ);
 }
 
 bool GuestMemory::cpuReaches(uint32_t address, uint64_t size) const {
@@ -267,6 +266,8 @@ void GuestMemory::noteCodeFetch(uint32_t address) {
 }
 
 void GuestMemory::wrote(uint32_t address, uint64_t size) {
+    if (hostObserver_ && size != 0)
+        hostObserver_(address, size);
     if (!observer_ || size == 0)
         return;
     const uint32_t first = (address - base_) >> kPageBits;

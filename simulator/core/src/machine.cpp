@@ -14,8 +14,8 @@ namespace vandro::sim {
 namespace {
 
 constexpr uint32_t kSvc = 0xEF000000;
-constexpr uint32_t kAppReturnStub = layout::kFirmwareText;
-constexpr uint32_t kTaskReturnStub = layout::kFirmwareText + 8;
+constexpr uint32_t kAppReturnStub = layout::kAppReturnStub;
+constexpr uint32_t kTaskReturnStub = layout::kTaskReturnStub;
 constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 
 std::string hex(uint32_t value) {
@@ -45,20 +45,28 @@ Machine::Machine(const Settings& settings, HostIo& host, std::ostream& log,
       kernel_(memory_, settings.tickStart, kTaskReturnStub),
       heap_(layout::kHeapBase, layout::kHeapAreaSize,
             std::min<uint32_t>(settings.heapLimit, layout::kHeapAreaSize),
-            settings.failAllocations),
+            settings.failAllocations, settings.heapGuardBytes),
+      guard_(memory_, heap_),
       panel_(memory_, kernel_, clock_, host, settings.refreshHz),
       waveOut_(memory_, kernel_, clock_, host, settings.waveQueue), drive_(folder),
       services_(modimage::services()), ticks_(0, settings.clockHz * settings.tickMicros, 1'000'000),
       untilCycle_(settings.untilMicros ? clock_.fromMicros(*settings.untilMicros) : kNever),
-      kernelServices_(kernel_, control_, log), memoryServices_(heap_, cpu_, control_),
+      kernelServices_(kernel_, control_, log), memoryServices_(heap_, guard_, cpu_, control_),
       displayServices_(panel_, host, clock_), audioServices_(waveOut_),
       fileServices_(drive_, files_), debugServices_(log, control_) {
     core_.startRun(clock_, *this);
     memory_.unmapForCpu(layout::kMainStackGuard, layout::kMainStackGuardSize);
     installFirmware();
+    // What a service writes for the module may run past a heap block.
+    memory_.setHostWriteObserver([this](uint32_t address, uint64_t size) {
+        if (serving_)
+            memoryServices_.firmwareWrote(services_.name(*serving_), address, size);
+    });
 }
 
-Machine::~Machine() = default;
+Machine::~Machine() {
+    memory_.setHostWriteObserver(nullptr);
+}
 
 void Machine::installFirmware() {
     kernelServices_.install(services_);
@@ -230,8 +238,11 @@ void Machine::supervisorCall(uint32_t number) {
         return;
     }
     try {
+        serving_ = number;
         (*service)(call);
+        serving_.reset();
     } catch (const GuestAccessError& e) {
+        serving_.reset();
         CpuFault fault;
         cpu_.save(fault.context);
         StopSite site;

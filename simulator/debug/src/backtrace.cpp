@@ -1,5 +1,6 @@
 #include "vandro/debug/backtrace.h"
 
+#include "vandro/debug/prologue_unwind.h"
 #include "vandro/sim/cpu.h"
 #include "vandro/sim/guest_layout.h"
 #include "vandro/sim/guest_memory.h"
@@ -17,6 +18,8 @@ bool inFirmware(uint32_t pc) {
 } // namespace
 
 std::string Frame::functionName() const {
+    if (!inlined.empty())
+        return inlined;
     return function ? function->shown : "??";
 }
 
@@ -30,6 +33,10 @@ std::string Frame::describe() const {
     std::string text = std::string(address) + " " + functionName();
     if (line)
         text += " at " + location();
+    if (!inlined.empty())
+        text += " (inlined)";
+    if (tailCall)
+        text = functionName() + " (tail call: its frame is gone)";
     if (repeats > 1)
         text += " (" + std::to_string(repeats) + " frames)";
     return text;
@@ -57,11 +64,14 @@ std::vector<uint32_t> Unwinder::addresses(const sim::CpuContext& context, bool p
         Registers callee = regs;
         callee[15] = isReturn ? regs[15] - 1 : regs[15];
         Registers caller;
-        if (symbols_ && symbols_->unwind(memory_, callee, caller)) {
+        const bool innermost = pcs.size() == 1;
+        if ((symbols_ && symbols_->unwind(memory_, callee, caller)) ||
+            (symbols_ && PrologueUnwinder(*symbols_, memory_)
+                             .unwind(callee, innermost && !pcIsReturn, caller))) {
             caller[15] &= ~1u;
-            if (caller[15] == regs[15] && caller[13] == regs[13])
+            if ((caller[15] == regs[15] && caller[13] == regs[13]) || caller[13] < regs[13])
                 break;
-        } else if (pcs.size() == 1 && (regs[14] & ~1u) != regs[15]) {
+        } else if (innermost && (regs[14] & ~1u) != regs[15]) {
             caller = regs; // a leaf, or no rules at all: the link register
             caller[15] = regs[14] & ~1u;
         } else {
@@ -73,15 +83,48 @@ std::vector<uint32_t> Unwinder::addresses(const sim::CpuContext& context, bool p
     return pcs;
 }
 
+std::vector<Frame> Unwinder::expand(uint32_t pc, bool returnAddress) const {
+    Frame frame = symbolise(pc, returnAddress);
+    if (!symbols_ || !frame.function)
+        return {frame};
+    const std::vector<Symbols::Scope> scopes = symbols_->scopes(frame.lookup());
+    std::vector<Frame> out;
+    for (size_t i = 0; i + 1 < scopes.size(); ++i) {
+        Frame inlined = frame;
+        inlined.inlined = scopes[i].name;
+        inlined.line = scopes[i].line;
+        out.push_back(inlined);
+    }
+    if (!scopes.empty())
+        frame.line = scopes.back().line;
+    out.push_back(frame);
+    return out;
+}
+
 std::vector<Frame> Unwinder::backtrace(const sim::CpuContext& context, bool pcIsReturn,
                                        size_t limit) const {
     std::vector<Frame> frames;
+    std::optional<size_t> callee; // the real frame before this one
     for (uint32_t pc : addresses(context, pcIsReturn, limit)) {
-        if (!frames.empty() && frames.back().pc == (pc & ~1u) && frames.size() > 1) {
-            ++frames.back().repeats;
+        if (callee && frames[*callee].pc == (pc & ~1u) && frames.size() > 1) {
+            ++frames[*callee].repeats;
             continue;
         }
-        frames.push_back(symbolise(pc & ~1u, (pc & 1u) != 0));
+        const bool isReturn = (pc & 1u) != 0;
+        std::vector<Frame> here = expand(pc & ~1u, isReturn);
+        // A call whose record names another function than the one found
+        // below it: that one was reached by tail calls from the function called.
+        if (callee && isReturn && symbols_ && frames[*callee].function) {
+            const auto called = symbols_->calledFrom(pc & ~1u);
+            if (called && *called != frames[*callee].function->shown) {
+                Frame tail;
+                tail.tailCall = true;
+                tail.inlined = *called;
+                frames.push_back(tail);
+            }
+        }
+        callee = frames.size() + here.size() - 1;
+        frames.insert(frames.end(), here.begin(), here.end());
     }
     return frames;
 }

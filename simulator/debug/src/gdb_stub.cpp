@@ -22,7 +22,9 @@ constexpr unsigned kRegisterCount = 17;         // r0-r15, cpsr
 
 const char* const kTargetXml =
     "<?xml version=\"1.0\"?><!DOCTYPE target SYSTEM \"gdb-target.dtd\">"
-    "<target><architecture>arm</architecture>"
+    // No operating system: gdb then reads the firmware's stubs as a library
+    // through qXfer:libraries, and does not look for Linux's.
+    "<target><architecture>arm</architecture><osabi>none</osabi>"
     "<feature name=\"org.gnu.gdb.arm.core\">"
     "<reg name=\"r0\" bitsize=\"32\"/><reg name=\"r1\" bitsize=\"32\"/>"
     "<reg name=\"r2\" bitsize=\"32\"/><reg name=\"r3\" bitsize=\"32\"/>"
@@ -78,9 +80,15 @@ GdbStub::GdbStub(uint16_t port, sim::Machine& machine, const StopReporter& repor
     log_ << "vandro-sim: waiting for gdb on 127.0.0.1:" << port << std::endl;
     connection_ = std::make_unique<GdbConnection>(port);
     log_ << "vandro-sim: gdb connected" << std::endl;
+    machine_.memory().setWatchFilter(
+        [this](uint32_t address, uint32_t size, bool write) {
+            return watchAccess(address, size, write);
+        });
 }
 
-GdbStub::~GdbStub() = default;
+GdbStub::~GdbStub() {
+    machine_.memory().setWatchFilter(nullptr);
+}
 
 sim::Task* GdbStub::thread(unsigned id) const {
     if (id == 0 || id == static_cast<unsigned>(-1))
@@ -111,6 +119,18 @@ uint64_t GdbStub::beforeSlice(sim::Task& task, uint64_t budget, bool& step) {
     const uint32_t pc = task.context.regs[15];
     const bool resuming = resumeAt_ == pc && resumeTask_ == task.priority;
     resumeAt_ = 0;
+    if (task.priority == watchResumeTask_ && pc == watchResumeAt_) {
+        // The instruction a watchpoint stopped before: it runs now, once,
+        // whatever gdb left inserted.
+        watchResumeAt_ = 0;
+        passingWatch_ = true;
+        if (breakpoints_.count(pc)) {
+            unplant(pc);
+            steppingOver_ = pc;
+        }
+        step = true;
+        return 1;
+    }
     if (resuming && breakpoints_.count(pc)) {
         // Resuming from a breakpoint: lift it for one instruction.
         unplant(pc);
@@ -125,18 +145,60 @@ uint64_t GdbStub::beforeSlice(sim::Task& task, uint64_t budget, bool& step) {
     return budget;
 }
 
-void GdbStub::afterSlice(sim::Task& task, const sim::CpuContext&) {
+void GdbStub::afterSlice(sim::Task& task, const sim::CpuContext& context) {
     if (steppingOver_ && breakpoints_.count(steppingOver_))
         plant(steppingOver_);
     steppingOver_ = 0;
-    if (mode_ == Mode::Stopped)
+    if (passingWatch_) {
+        passingWatch_ = false;
+        refreshWatchValues(); // what that instruction wrote is no news
+    }
+    const bool cpuWatch = machine_.cpu().watchHit().has_value() && hitWatch_;
+    if (mode_ == Mode::Stopped) {
+        hitWatch_.reset();
         return; // a breakpoint met during the slice
+    }
     uint32_t address = 0;
-    if (!watches_.empty() && watchHit(address)) {
+    if (cpuWatch) {
+        // gdb expects an ARM watchpoint to stop before the access: it steps
+        // the instruction itself, with the watchpoints out, and then reads
+        // the value.
+        const auto [start, type] = *hitWatch_;
+        hitWatch_.reset();
+        stop(5, task.priority);
+        stopExtra_ = std::string(type == '2' ? "watch" : type == '3' ? "rwatch" : "awatch") + ":" +
+                     hexNumber(start) + ";";
+        watchResumeAt_ = context.regs[15];
+        watchResumeTask_ = task.priority;
+    } else if (!watches_.empty() && changedByFirmware(address)) {
         stop(5, task.priority);
         stopExtra_ = "watch:" + hexNumber(address) + ";";
     } else if (mode_ == Mode::Step && task.priority == stepTask_) {
         stop(5, task.priority);
+    }
+}
+
+bool GdbStub::watchAccess(uint32_t address, uint32_t size, bool write) {
+    if (passingWatch_ || detached_)
+        return false;
+    for (const auto& [start, watch] : watches_) {
+        if (!(address < start + watch.size && start < address + size))
+            continue;
+        const bool wanted = watch.type == '4' || (write ? watch.type == '2' : watch.type == '3');
+        if (wanted) {
+            hitWatch_ = std::make_pair(start, watch.type);
+            return true;
+        }
+    }
+    return false;
+}
+
+void GdbStub::refreshWatchValues() {
+    for (auto& [start, watch] : watches_) {
+        try {
+            machine_.memory().read(start, watch.value.data(), watch.size);
+        } catch (const std::exception&) {
+        }
     }
 }
 
@@ -149,19 +211,12 @@ bool GdbStub::breakpoint(sim::Task& task, uint32_t pc) {
     return true;
 }
 
-bool GdbStub::watchHit(uint32_t& address) {
-    // Any write by the CPU, as hardware watchpoints see them...
-    for (const auto& [at, size] : machine_.memory().takeWatchedWrites()) {
-        for (auto& [start, watch] : watches_) {
-            if (at < start + watch.size && start < at + size) {
-                machine_.memory().read(start, watch.value.data(), watch.size);
-                address = start;
-                return true;
-            }
-        }
-    }
-    // ...and changes made by the firmware on the module's behalf (file reads).
+// Changes made by the firmware on the module's behalf (file reads), and by
+// the CPU where it could not stop before the access (imprecise faults).
+bool GdbStub::changedByFirmware(uint32_t& address) {
     for (auto& [start, watch] : watches_) {
+        if (watch.type != '2')
+            continue;
         std::vector<uint8_t> now(watch.size);
         try {
             machine_.memory().read(start, now.data(), now.size());
@@ -377,13 +432,17 @@ std::string GdbStub::resume(const std::string& actions) {
 
 std::string GdbStub::query(const std::string& p) {
     if (p.rfind("qSupported", 0) == 0)
-        return "PacketSize=4000;qXfer:features:read+;vContSupported+";
-    if (p.rfind("qXfer:features:read:target.xml:", 0) == 0) {
-        const std::string range = p.substr(std::strlen("qXfer:features:read:target.xml:"));
+        return std::string("PacketSize=4000;qXfer:features:read+;vContSupported+") +
+               (firmware_.path().empty() ? "" : ";qXfer:libraries:read+");
+    const bool features = p.rfind("qXfer:features:read:target.xml:", 0) == 0;
+    if (features || p.rfind("qXfer:libraries:read::", 0) == 0) {
+        const std::string range =
+            p.substr(features ? std::strlen("qXfer:features:read:target.xml:")
+                              : std::strlen("qXfer:libraries:read::"));
         const size_t comma = range.find(',');
         const size_t offset = number(range.substr(0, comma));
         const size_t length = number(range.substr(comma + 1));
-        const std::string xml = kTargetXml;
+        const std::string xml = features ? std::string(kTargetXml) : libraries();
         if (offset >= xml.size())
             return "l";
         const std::string part = xml.substr(offset, length);
@@ -404,6 +463,14 @@ std::string GdbStub::query(const std::string& p) {
     if (p.rfind("qSymbol", 0) == 0)
         return "OK";
     return "";
+}
+
+// The firmware's stubs as a library whose only section lies where they do.
+std::string GdbStub::libraries() const {
+    char address[16];
+    std::snprintf(address, sizeof address, "0x%x", firmware_.textAddress());
+    return "<library-list><library name=\"" + firmware_.path() + "\"><section address=\"" +
+           address + "\"/></library></library-list>";
 }
 
 std::string GdbStub::threadList() const {
@@ -481,16 +548,21 @@ void GdbStub::unplant(uint32_t address) {
     machine_.cpu().invalidate(address, bp.size);
 }
 
-// Pages go back to the CPU's fast path once no watchpoint lies on them.
+// The pages under a watchpoint take the CPU's slow path (reads too where a
+// read or access watchpoint lies); the others go back to its fast path.
 void GdbStub::unwatchUnused() {
-    std::set<uint32_t> pages;
+    std::map<uint32_t, bool> pages; // page -> reads watched
     for (const auto& [start, watch] : watches_)
         for (uint32_t page = start >> 12; page <= (start + watch.size - 1) >> 12; ++page)
-            pages.insert(page);
+            pages[page] = pages[page] || watch.type != '2';
     for (uint32_t page : watchedPages_)
         if (!pages.count(page))
             machine_.memory().watchPage(page << 12, false);
-    watchedPages_ = pages;
+    watchedPages_.clear();
+    for (const auto& [page, reads] : pages) {
+        machine_.memory().watchPage(page << 12, true, reads);
+        watchedPages_.insert(page);
+    }
 }
 
 std::string GdbStub::insert(char type, uint32_t address, uint32_t size) {
@@ -508,21 +580,19 @@ std::string GdbStub::insert(char type, uint32_t address, uint32_t size) {
         plant(address);
         return "OK";
     }
-    if (type == '2') {
+    if (type == '2' || type == '3' || type == '4') {
         if (!machine_.memory().contains(address, size) || size == 0)
             return "E01";
         Watch watch;
+        watch.type = type;
         watch.size = size;
         watch.value.resize(size);
         machine_.memory().read(address, watch.value.data(), size);
         watches_[address] = watch;
-        for (uint32_t page = address >> 12; page <= (address + size - 1) >> 12; ++page) {
-            machine_.memory().watchPage(page << 12, true);
-            watchedPages_.insert(page);
-        }
+        unwatchUnused();
         return "OK";
     }
-    return ""; // read and access watchpoints: not offered
+    return "";
 }
 
 std::string GdbStub::remove(char type, uint32_t address, uint32_t) {
@@ -534,7 +604,7 @@ std::string GdbStub::remove(char type, uint32_t address, uint32_t) {
         }
         return "OK";
     }
-    if (type == '2') {
+    if (type == '2' || type == '3' || type == '4') {
         watches_.erase(address);
         unwatchUnused();
         return "OK";

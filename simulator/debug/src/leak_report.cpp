@@ -4,36 +4,12 @@
 #include "vandro/sim/service_table.h"
 
 #include <algorithm>
-#include <set>
 
 namespace vandro::debug {
 
-namespace {
-
-constexpr size_t kStackDepth = 12;
-
-// The runtime's allocator and the C++ allocation functions on top of it: a
-// block is charged to whoever called them.
-const std::set<std::string>& allocatorNames() {
-    static const std::set<std::string> names = {
-        "_malloc",       "_calloc",       "_realloc",        "_malloc_list_add", "__wrap_malloc",
-        "__wrap_calloc", "__wrap_realloc", "malloc",         "calloc",           "realloc",
-        "_Znwj",         "_Znaj",         "_ZnwjRKSt9nothrow_t", "_ZnajRKSt9nothrow_t",
-        "strdup",        "strndup",       "__real_malloc"};
-    return names;
-}
-
-} // namespace
-
 LeakReport::LeakReport(const Symbols* symbols, const Unwinder& unwinder,
-                       const sim::ServiceTable& table)
-    : symbols_(symbols), unwinder_(unwinder), malloc_(table.number("malloc")),
-      free_(table.number("free")) {}
-
-bool LeakReport::isAllocator(uint32_t pc) const {
-    const FunctionSymbol* f = symbols_ ? symbols_->function((pc & ~1u) - ((pc & 1u) ? 1 : 0)) : nullptr;
-    return f && allocatorNames().count(f->name);
-}
+                       const sim::ServiceTable& table, const HeapRecords& heap)
+    : symbols_(symbols), unwinder_(unwinder), heap_(heap), free_(table.number("free")) {}
 
 // The runtime gives back what main left behind from _memsys_cleanup (its
 // helper may or may not be inlined there).
@@ -45,20 +21,9 @@ bool LeakReport::inCleanup(uint32_t returnAddress) const {
 void LeakReport::serviceCalled(const sim::ServiceCallRecord& call) {
     if (!symbols_ || snapshot_)
         return;
-    if (call.number == malloc_ && call.result != 0) {
-        Block block;
-        block.size = call.args[0];
-        block.stack = unwinder_.addresses(*call.context, true, kStackDepth);
-        live_[call.result] = std::move(block);
-    } else if (call.number == free_) {
-        auto found = live_.find(call.args[0]);
-        if (inCleanup(call.returnAddress)) {
-            snapshot_ = live_; // this free already ran: its block was still held
-            return;
-        }
-        if (found != live_.end())
-            live_.erase(found);
-    }
+    // This free already ran, but the records still hold its block.
+    if (call.number == free_ && inCleanup(call.returnAddress))
+        snapshot_ = heap_.live();
 }
 
 std::vector<LeakReport::Site> LeakReport::sites() const {
@@ -68,18 +33,12 @@ std::vector<LeakReport::Site> LeakReport::sites() const {
     for (const auto& [address, block] : *snapshot_) {
         // Skip the allocator's frames; a block the list node of which this is
         // (allocated by _malloc_list_add itself) is bookkeeping, not a leak.
-        if (!block.stack.empty()) {
-            const Frame first = unwinder_.symbolise(block.stack.front() & ~1u, true);
+        if (!block.allocated.empty()) {
+            const Frame first = unwinder_.symbolise(block.allocated.front() & ~1u, true);
             if (first.function && first.function->name == "_malloc_list_add")
                 continue;
         }
-        Frame where;
-        for (uint32_t pc : block.stack) {
-            if (isAllocator(pc))
-                continue;
-            where = unwinder_.symbolise(pc & ~1u, (pc & 1u) != 0);
-            break;
-        }
+        const Frame where = heap_.allocationSite(block.allocated);
         Site& site = bySite[{where.functionName(), where.location()}];
         site.function = where.functionName();
         site.location = where.location();

@@ -3,6 +3,7 @@
 #include "vandro/debug/gdb_stub.h"
 #include "vandro/sim/machine.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
@@ -25,7 +26,8 @@ Session::Session(const DebugOptions& options, sim::Machine& machine, const std::
     : options_(options), machine_(machine), log_(log),
       symbols_(symbolsFor(options, modulePath, log)), unwinder_(symbols_.get(), machine.memory()),
       reporter_(symbols_.get(), machine.memory(), machine.kernel()),
-      leaks_(symbols_.get(), unwinder_, machine.services()) {
+      heap_(symbols_.get(), unwinder_, machine.services()),
+      leaks_(symbols_.get(), unwinder_, machine.services(), heap_) {
     if (options.trace) {
         std::ostream* out = &log;
         if (!options.tracePath.empty()) {
@@ -90,6 +92,7 @@ bool Session::breakpoint(sim::Task& task, uint32_t pc) {
 
 void Session::serviceCalled(const sim::ServiceCallRecord& call) {
     leaks_.serviceCalled(call);
+    heap_.serviceCalled(call);
     if (trace_)
         trace_->serviceCalled(call);
 }
@@ -98,10 +101,35 @@ std::string Session::finish(const sim::RunEnd& end, ReportFields& fields) {
     if (gdb_)
         gdb_->finish(end);
     std::string text;
-    if (const auto explanation = reporter_.explain(end)) {
+    if (auto explanation = reporter_.explain(end)) {
+        if (end.site && end.site->heap) {
+            // Named from the records, at the module's own call: the runtime's
+            // allocator frames above it are left out.
+            explanation->kind = heap_.describe(*end.site->heap);
+            explanation->addressInText = false;
+            if (explanation->task) {
+                auto& frames = explanation->task->frames;
+                size_t skip = 0;
+                while (skip + 1 < frames.size() && HeapRecords::inHeapCode(frames[skip]))
+                    ++skip;
+                frames.erase(frames.begin(), frames.begin() + static_cast<long>(skip));
+            }
+        }
         text += explanation->text();
         explanation->addTo(fields);
+        if (end.site && end.site->heap)
+            heap_.addTo(fields, "stop_", *end.site->heap);
     }
+    // Guards are checked again at the end, in the blocks still held.
+    std::vector<sim::Overrun> overruns = machine_.heapGuard().checkAll();
+    if (end.site && end.site->heap) // told already
+        overruns.erase(std::remove_if(overruns.begin(), overruns.end(),
+                                      [&](const sim::Overrun& o) {
+                                          return o.block.start == end.site->heap->block;
+                                      }),
+                       overruns.end());
+    text += heap_.describeAtEnd(overruns);
+    heap_.addTo(fields, overruns);
     text += leaks_.text();
     leaks_.addTo(fields);
     if (profiler_)

@@ -75,7 +75,7 @@ void addTaskFields(ReportFields& fields, const std::string& prefix, const TaskPl
 
 std::string StopExplanation::text() const {
     std::string out = kind;
-    if (address) {
+    if (address && addressInText) {
         out += !access.empty() ? ", " + access + " address " + hex(*address) : " at " + hex(*address);
         if (*address < 0x1000)
             out += " (a null pointer)";

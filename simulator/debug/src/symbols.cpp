@@ -133,7 +133,7 @@ void Symbols::readSymbols() {
             if (!name || !*name)
                 continue;
             functions_.push_back({name, demangle(name), static_cast<uint32_t>(sym.st_value) & ~1u,
-                                  static_cast<uint32_t>(sym.st_size)});
+                                  static_cast<uint32_t>(sym.st_size), (sym.st_value & 1u) != 0});
         }
     }
     std::sort(functions_.begin(), functions_.end(),
@@ -177,6 +177,110 @@ std::optional<SourceLine> Symbols::line(uint32_t address) const {
     if (!file || number <= 0)
         return std::nullopt;
     return SourceLine{file, number};
+}
+
+namespace {
+
+std::string scopeName(Dwarf_Die* die) {
+    Dwarf_Attribute attr;
+    for (const int name : {DW_AT_linkage_name, DW_AT_MIPS_linkage_name})
+        if (const char* text = dwarf_formstring(dwarf_attr_integrate(die, name, &attr)))
+            return demangle(text);
+    const char* text = dwarf_formstring(dwarf_attr_integrate(die, DW_AT_name, &attr));
+    return text ? text : "??";
+}
+
+// Where an inlined function was called from: its call file and line.
+std::optional<SourceLine> callLine(Dwarf_Die* cu, Dwarf_Die* inlined) {
+    Dwarf_Attribute attr;
+    Dwarf_Word file = 0, line = 0;
+    if (dwarf_formudata(dwarf_attr(inlined, DW_AT_call_file, &attr), &file) != 0 ||
+        dwarf_formudata(dwarf_attr(inlined, DW_AT_call_line, &attr), &line) != 0 || line == 0)
+        return std::nullopt;
+    Dwarf_Files* files = nullptr;
+    size_t count = 0;
+    if (dwarf_getsrcfiles(cu, &files, &count) != 0 || file >= count)
+        return std::nullopt;
+    const char* name = dwarf_filesrc(files, file, nullptr, nullptr);
+    if (!name)
+        return std::nullopt;
+    return SourceLine{name, static_cast<int>(line)};
+}
+
+} // namespace
+
+// The DIEs whose code holds `address`, innermost first, as the code nests
+// them: inlined instances within their callers, up to the compile unit.
+// (dwarf_getscopes alone goes from an inlined instance to its abstract
+// definition's scopes, skipping the functions it was inlined into.)
+static std::vector<Dwarf_Die> nesting(Dwarf* dwarf, uint32_t address, Dwarf_Die& cu) {
+    std::vector<Dwarf_Die> out;
+    if (!dwarf_addrdie(dwarf, address, &cu))
+        return out;
+    Dwarf_Die* found = nullptr;
+    const int count = dwarf_getscopes(&cu, address, &found);
+    if (count <= 0)
+        return out;
+    std::unique_ptr<Dwarf_Die, void (*)(void*)> owned(found, std::free);
+    Dwarf_Die* chain = nullptr;
+    const int length = dwarf_getscopes_die(&found[0], &chain);
+    if (length <= 0)
+        return {found, found + count};
+    std::unique_ptr<Dwarf_Die, void (*)(void*)> ownedChain(chain, std::free);
+    return {chain, chain + length};
+}
+
+std::vector<Symbols::Scope> Symbols::scopes(uint32_t address) const {
+    std::vector<Scope> out;
+    if (!handles_->dwarf)
+        return out;
+    Dwarf_Die cu;
+    std::vector<Dwarf_Die> dies = nesting(handles_->dwarf, address, cu);
+    std::optional<SourceLine> at = line(address);
+    for (Dwarf_Die& die : dies) {
+        const int tag = dwarf_tag(&die);
+        if (tag == DW_TAG_inlined_subroutine) {
+            out.push_back({scopeName(&die), at});
+            at = callLine(&cu, &die);
+        } else if (tag == DW_TAG_subprogram) {
+            out.push_back({scopeName(&die), at});
+            break;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> Symbols::calledFrom(uint32_t returnAddress) const {
+    if (!handles_->dwarf)
+        return std::nullopt;
+    Dwarf_Die cu;
+    std::vector<Dwarf_Die> dies = nesting(handles_->dwarf, returnAddress - 1, cu);
+    constexpr int kGnuCallSite = 0x4109;
+    for (Dwarf_Die& scope : dies) {
+        if (dwarf_tag(&scope) == DW_TAG_compile_unit)
+            break;
+        Dwarf_Die child;
+        if (dwarf_child(&scope, &child) != 0)
+            continue;
+        do {
+            const int tag = dwarf_tag(&child);
+            if (tag != DW_TAG_call_site && tag != kGnuCallSite)
+                continue;
+            Dwarf_Attribute attr;
+            Dwarf_Addr pc = 0;
+            if (dwarf_formaddr(dwarf_attr(&child, DW_AT_call_return_pc, &attr), &pc) != 0 &&
+                dwarf_formaddr(dwarf_attr(&child, DW_AT_low_pc, &attr), &pc) != 0)
+                continue;
+            if (pc != returnAddress)
+                continue;
+            Dwarf_Die origin;
+            for (const int name : {DW_AT_call_origin, DW_AT_abstract_origin})
+                if (dwarf_attr(&child, name, &attr) && dwarf_formref_die(&attr, &origin))
+                    return scopeName(&origin);
+            return std::nullopt;
+        } while (dwarf_siblingof(&child, &child) == 0);
+    }
+    return std::nullopt;
 }
 
 bool Symbols::unwind(const sim::GuestMemory& memory, const Registers& callee,

@@ -73,6 +73,34 @@ TEST(GameProfile, TopFunctionsAreTremorsAndTheFills) {
     EXPECT_GT(fills, 0u) << folded.substr(0, 2000);
 }
 
+// Stacks reach the entry through the prebuilt libraries too (SDL_image and
+// SDL_ttf have no call-frame information): the main task's instructions lie
+// under AppMain and main, and no frame is a stack address taken for code.
+TEST(GameProfile, NearlyAllOfTheMainTaskIsUnderAppMainAndMain) {
+    const std::string path = std::string(WORK_DIR) + "/game_stacks.profile";
+    const auto run = runGame({"--profile", path});
+    ASSERT_EQ(run.status, 69) << run.err;
+    const std::string folded = sim_support::readFile(path + ".folded");
+    std::istringstream lines(folded);
+    uint64_t mainTask = 0, underMain = 0;
+    std::string outside;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("priority 10 AppMain;", 0) != 0)
+            continue;
+        const uint64_t count = std::stoull(line.substr(line.rfind(' ') + 1));
+        mainTask += count;
+        if (line.rfind("priority 10 AppMain;AppMain;main;", 0) == 0 ||
+            line.rfind("priority 10 AppMain;AppMain;main ", 0) == 0)
+            underMain += count;
+        else if (outside.size() < 2000)
+            outside += line + "\n";
+        EXPECT_EQ(line.find(";0x102"), std::string::npos) << line;
+        EXPECT_EQ(line.find(";0x103"), std::string::npos) << line;
+    }
+    ASSERT_GT(mainTask, 0u) << folded.substr(0, 2000);
+    EXPECT_GE(static_cast<double>(underMain) / mainTask, 0.98) << outside;
+}
+
 TEST(GameTrace, DecodesArgumentsByTypeAndNamesTheCaller) {
     const std::string path = std::string(WORK_DIR) + "/game.trace";
     const auto run = runGame({"--trace", path, "--trace-filter", "fsys_fopen,OSTaskCreate"});

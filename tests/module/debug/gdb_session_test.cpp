@@ -72,6 +72,84 @@ TEST(GdbSession, BreaksReadsStepsAndRunsTheGameToItsEnd) {
     EXPECT_EQ(sim.status, 0) << sim.err;
 }
 
+// The line of the game's source file that holds `text`.
+int gameLine(const std::string& file, const std::string& text) {
+    std::ifstream source(std::string(GAME_SOURCE_DIR) + "/" + file);
+    int number = 0;
+    for (std::string line; std::getline(source, line);) {
+        ++number;
+        if (line.find(text) != std::string::npos)
+            return number;
+    }
+    return -1;
+}
+
+// A watchpoint stops in the function that wrote, at the write, with the old
+// and the new value; a task's backtrace ends at its entry function, where
+// the firmware started it, without gdb taking the firmware for a bad stack.
+TEST(GdbSession, AWatchpointStopsAtTheWriteAndBacktracesEndAtTheEntry) {
+    if (std::string(GDB).find("NOTFOUND") != std::string::npos)
+        GTEST_SKIP() << "gdb-multiarch is not installed";
+    const std::string port = std::to_string(sim_support::freeLoopbackPort());
+    // A starts a game, SELECT twice ends it.
+    const std::string input =
+        write("gdb_watch.txt", "0.5s A\n0.6s -\n1.5s SELECT\n1.6s -\n2s SELECT\n2.2s -\n");
+    const std::string commands = write("gdb_watch_commands.txt",
+                                       "set pagination off\n"
+                                       "set confirm off\n"
+                                       "set tcp connect-timeout 30\n"
+                                       "target remote 127.0.0.1:" + port + "\n"
+                                       "watch player1Y\n"
+                                       "continue\n"
+                                       "info registers pc\n"
+                                       "delete\n"
+                                       "rwatch state\n"
+                                       "continue\n"
+                                       "delete\n"
+                                       "thread apply all bt\n"
+                                       "continue\n");
+    sim_support::Outcome sim;
+    std::thread simulator([&] {
+        sim = sim_support::Process(SIMULATOR)
+                  .args({"--headless", "--mute", "--until", "20s", "--input", input, "--gdb", port,
+                         std::string(GAME_DIR) + "/tromble.app"})
+                  .timeout(120)
+                  .run();
+    });
+    const sim_support::Outcome gdb = sim_support::Process(GDB)
+                                         .args({"-nx", "-batch", "-x", commands,
+                                                std::string(GAME_DIR) + "/tromble.app.debug"})
+                                         .mergeErrors()
+                                         .timeout(120)
+                                         .run();
+    simulator.join();
+    const std::string& out = gdb.out;
+    EXPECT_NE(out.find("Hardware watchpoint 1: player1Y"), std::string::npos) << out;
+    EXPECT_NE(out.find("Old value = 0\nNew value = 95"), std::string::npos) << out;
+    // The first write, as the game loads. gdb steps the store itself: it
+    // shows the line of the write or the next.
+    const int line = gameLine("game.cpp", "player1Y = paddleStartY;");
+    ASSERT_GT(line, 0);
+    const bool atWrite = out.find("gameLoadGame () at ") != std::string::npos &&
+                         (out.find("game.cpp:" + std::to_string(line) + "\n") != std::string::npos ||
+                          out.find("game.cpp:" + std::to_string(line + 1) + "\n") !=
+                              std::string::npos);
+    EXPECT_TRUE(atWrite) << "line " << line << ":\n" << out;
+    EXPECT_NE(out.find("<gameLoadGame()+"), std::string::npos) << out;
+    // A read watchpoint: the game's state is read first by its update.
+    EXPECT_NE(out.find("Hardware read watchpoint 2: state\n\nValue = STATE_SPLASH"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("gameUpdate () at "), std::string::npos) << out;
+    // The sound engine's update task, from its wait down to its entry.
+    EXPECT_NE(out.find("_vandroSoundUpdate"), std::string::npos) << out;
+    EXPECT_NE(out.find("in firmware_task_return ()"), std::string::npos) << out;
+    EXPECT_EQ(out.find("corrupt stack"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Backtrace stopped"), std::string::npos) << out;
+    EXPECT_NE(out.find("exited normally"), std::string::npos) << out;
+    EXPECT_EQ(sim.status, 0) << sim.err;
+}
+
 TEST(GdbSession, AnInterruptStopsTheRunningGameWithItsTasksAsThreads) {
     const int port = sim_support::freeLoopbackPort();
     sim_support::Outcome sim;

@@ -18,7 +18,7 @@
 
 int* volatile nowhere; // null, and the compiler cannot prove it
 volatile uint32_t spins;
-volatile uintptr_t stranger = 0x10801234; // inside the heap, never handed out
+volatile uintptr_t stranger = 0x12801234; // inside the heap, never handed out
 
 extern "C" {
 

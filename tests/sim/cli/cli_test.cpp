@@ -248,7 +248,7 @@ TEST_F(Cli, WithoutADebugTwinFaultsNameFunctionsFromTheSymbolTable) {
         {"null.app", 68, "reading address 0x00000020 (a null pointer)", "in AppMain"},
         {"unknown.app", 67, "call of OSTaskQuery, a firmware service vandro-sim does not provide",
          "in OSTaskQuery"},
-        {"badfree.app", 68, "free of a block the firmware heap does not hold at 0x10900004",
+        {"badfree.app", 68, "free of a pointer the heap never handed out, 0x10900004",
          "in AppMain"},
     };
     for (const Case& c : cases) {

@@ -145,8 +145,9 @@ TEST(CpuMemory, AccessesAcrossAPageBoundaryWithinRamWork) {
 }
 
 // A guard page and a watched page, set after the code that reaches them was
-// translated: direct accesses there fault on the host and take the slow path.
-TEST(CpuMemory, GuardPagesFaultAndWatchedPagesReportWrites) {
+// translated: direct accesses there fault on the host and take the slow path,
+// where a watched access stops the CPU before its instruction.
+TEST(CpuMemory, GuardPagesFaultAndWatchedAccessesStopBeforeTheirInstruction) {
     constexpr uint32_t kPage = kCode + 0x3000;
     const uint32_t words[] = {
         0xE5910000, // ldr r0, [r1]
@@ -167,30 +168,56 @@ TEST(CpuMemory, GuardPagesFaultAndWatchedPagesReportWrites) {
             context.regs[2] = value;
             cpu.load(context);
         };
+        std::vector<std::pair<uint32_t, bool>> asked;
+        bool stopWrites = true, stopReads = false;
+        memory.setWatchFilter([&](uint32_t address, uint32_t size, bool write) {
+            asked.emplace_back(address, write);
+            EXPECT_EQ(size, 4u);
+            return write ? stopWrites : stopReads;
+        });
         start(1);
         ASSERT_EQ(cpu.run(1000), Cpu::Stop::Halted) << mode;
-        EXPECT_TRUE(memory.takeWatchedWrites().empty()) << mode;
+        EXPECT_TRUE(asked.empty()) << mode << ": no page watched yet";
 
         memory.watchPage(kPage, true);
         start(2);
+        ASSERT_EQ(cpu.run(1000), Cpu::Stop::Watch) << mode;
+        EXPECT_EQ(cpu.reg(15), kCode + 4) << mode << ": on the store, not past it";
+        EXPECT_EQ(cpu.reg(0), 1u) << mode << ": the load before it ran";
+        EXPECT_EQ(memory.read32(kPage), 1u) << mode << ": the store has not run";
+        ASSERT_TRUE(cpu.watchHit()) << mode;
+        EXPECT_EQ(cpu.watchHit()->address, kPage) << mode;
+        EXPECT_TRUE(cpu.watchHit()->write) << mode;
+        ASSERT_FALSE(asked.empty()) << mode;
+        EXPECT_EQ(asked.back(), std::make_pair(kPage, true)) << mode;
+        // Let through, the store runs once and the code goes on.
+        stopWrites = false;
         ASSERT_EQ(cpu.run(1000), Cpu::Stop::Halted) << mode;
-        // The write stops the CPU by the end of its block at the latest.
-        EXPECT_LE(calls.numbers.size(), 2u) << mode;
         EXPECT_EQ(memory.read32(kPage), 2u) << mode;
-        const auto writes = memory.takeWatchedWrites();
-        ASSERT_EQ(writes.size(), 1u) << mode;
-        EXPECT_EQ(writes[0], std::make_pair(kPage, 4u)) << mode;
-        if (calls.numbers.size() == 1)
-            ASSERT_EQ(cpu.run(1000), Cpu::Stop::Halted) << mode;
         EXPECT_EQ(calls.numbers.size(), 2u) << mode;
         EXPECT_EQ(calls.arguments.back(), 1u) << mode << ": the watched page reads as ever";
 
+        // Reads watched too: the load stops before it loads.
+        memory.watchPage(kPage, true, true);
+        stopReads = true;
+        start(7);
+        ASSERT_EQ(cpu.run(1000), Cpu::Stop::Watch) << mode;
+        EXPECT_EQ(cpu.reg(15), kCode) << mode;
+        EXPECT_EQ(cpu.reg(0), 0u) << mode;
+        EXPECT_FALSE(cpu.watchHit()->write) << mode;
+        stopReads = false;
+        ASSERT_EQ(cpu.run(1000), Cpu::Stop::Halted) << mode;
+        EXPECT_EQ(calls.arguments.back(), 2u) << mode;
+        EXPECT_EQ(memory.read32(kPage), 7u) << mode;
+
         memory.watchPage(kPage, false);
+        asked.clear();
         start(3);
         ASSERT_EQ(cpu.run(1000), Cpu::Stop::Halted) << mode;
-        EXPECT_EQ(calls.numbers.size(), 3u) << mode;
-        EXPECT_TRUE(memory.takeWatchedWrites().empty()) << mode;
+        EXPECT_EQ(calls.numbers.size(), 4u) << mode;
+        EXPECT_TRUE(asked.empty()) << mode;
         EXPECT_EQ(memory.read32(kPage), 3u) << mode;
+        memory.setWatchFilter(nullptr);
 
         memory.unmapForCpu(kPage, 0x1000);
         memory.write32(kPage, 5); // the firmware still reaches the guard

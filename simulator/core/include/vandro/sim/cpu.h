@@ -47,6 +47,13 @@ struct CpuFault {
     std::string registers() const;
 };
 
+// An access a watch filter stopped before its instruction ran.
+struct WatchHit {
+    uint32_t address = 0;
+    uint32_t size = 0;
+    bool write = false;
+};
+
 // Receives the supervisor calls the guest makes. It may read and change the
 // registers and halt the CPU, but must not run it.
 class SupervisorCalls {
@@ -60,7 +67,9 @@ class SupervisorCalls {
 // the virtual clock.
 class Cpu {
   public:
-    enum class Stop { Budget, Halted, Fault };
+    // Watch: an access the memory's watch filter stopped; the pc is the
+    // instruction that made it, which has not run.
+    enum class Stop { Budget, Halted, Fault, Watch };
 
     // preciseFaults: check for a fault after every memory access, so a fault
     // reports the very instruction; costs speed on memory-heavy code.
@@ -98,6 +107,8 @@ class Cpu {
     void dropChangedCode();
 
     const std::optional<CpuFault>& fault() const { return fault_; }
+    // The access that stopped the last run or step with Stop::Watch.
+    const std::optional<WatchHit>& watchHit() const { return watchHit_; }
 
   private:
     Stop finish(Dynarmic::HaltReason reason);
@@ -105,6 +116,7 @@ class Cpu {
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::optional<CpuFault> fault_;
+    std::optional<WatchHit> watchHit_;
 };
 
 } // namespace vandro::sim

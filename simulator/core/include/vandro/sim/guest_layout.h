@@ -12,6 +12,9 @@ constexpr uint32_t kRamSize = 0x04000000; // 64 MiB, up to 0x14000000
 // Firmware-owned code: the few instructions the firmware itself runs in the
 // guest (returns from AppMain and from task bodies).
 constexpr uint32_t kFirmwareText = 0x10000000;
+constexpr uint32_t kAppReturnStub = kFirmwareText;      // where AppMain returns to
+constexpr uint32_t kTaskReturnStub = kFirmwareText + 8; // where a task body returns to
+constexpr uint32_t kReturnStubSize = 8;
 // Firmware-owned data handed to the module: converted texts, handles.
 constexpr uint32_t kTextBuffer = 0x10001000; // __to_locale_ansi's result
 constexpr uint32_t kTextBufferSize = 0x1000;

@@ -35,6 +35,7 @@ class GuestMemory {
     static constexpr size_t kPageCount = size_t{1} << (32 - kPageBits);
     using PageTable = std::array<uint8_t*, kPageCount>;
     using CodeWriteObserver = std::function<void(uint32_t address, uint32_t size)>;
+    using HostWriteObserver = std::function<void(uint32_t address, uint64_t size)>;
 
     // wholeAddressSpace: reserve the guest's 4 GiB around RAM, where the host
     // has room, so the CPU can reach RAM directly (see addressSpace()).
@@ -72,19 +73,20 @@ class GuestMemory {
     // address space the CPU's view of them is inaccessible on the host too.
     void unmapForCpu(uint32_t address, uint32_t size);
     // A debugger's watched page: the CPU's accesses there take the slow path
-    // (in the reserved address space its view of the page is read-only, so
-    // that a direct write faults and falls back to that path), which performs
-    // them and tells the CPU's watch observer of each write.
-    void watchPage(uint32_t address, bool on);
+    // (in the reserved address space its view of the page is read-only, or
+    // inaccessible when reads are watched too, so that a direct access
+    // faults and falls back to that path), where the watch filter decides
+    // whether the access stops the CPU before its instruction.
+    void watchPage(uint32_t address, bool on, bool reads = false);
     bool watched(uint32_t address, uint64_t size) const;
     // Whether the CPU may access these bytes: in RAM and not in a guard.
     bool cpuReaches(uint32_t address, uint64_t size) const;
-    // The CPU's writes to watched pages since the debugger last took them.
-    void noteWatchedWrite(uint32_t address, uint32_t size) {
-        watchedWrites_.push_back({address, size});
-    }
-    std::vector<std::pair<uint32_t, uint32_t>> takeWatchedWrites() {
-        return std::exchange(watchedWrites_, {});
+    // Asked of each CPU access to a watched page: true stops the CPU before
+    // the instruction that makes it (the access is not made).
+    using WatchFilter = std::function<bool(uint32_t address, uint32_t size, bool write)>;
+    void setWatchFilter(WatchFilter filter) { watchFilter_ = std::move(filter); }
+    bool watchStops(uint32_t address, uint32_t size, bool write) const {
+        return watchFilter_ && watchFilter_(address, size, write);
     }
     // Host address of guest address 0 when the whole guest address space is
     // reserved (only RAM accessible), else null.
@@ -101,6 +103,9 @@ class GuestMemory {
     // mark their pages as code, so their translations can be kept.
     std::vector<uint32_t> takeChangedCode();
     void setCodeWriteObserver(CodeWriteObserver observer) { observer_ = std::move(observer); }
+    // Told of every write made through write() and fill(): the firmware's
+    // writes for the module, which the heap's guards check.
+    void setHostWriteObserver(HostWriteObserver observer) { hostObserver_ = std::move(observer); }
 
   private:
     void reserveAddressSpace();
@@ -127,9 +132,10 @@ class GuestMemory {
     std::unique_ptr<PageTable, PageTableUnmap> pageTable_;
     std::vector<bool> codePages_;
     std::vector<bool> watchedPages_;
-    std::vector<std::pair<uint32_t, uint32_t>> watchedWrites_;
+    WatchFilter watchFilter_;
     std::unordered_map<uint32_t, uint32_t> codeWords_; // address -> word as fetched
     CodeWriteObserver observer_;
+    HostWriteObserver hostObserver_;
 };
 
 } // namespace vandro::sim

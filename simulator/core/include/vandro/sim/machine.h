@@ -7,6 +7,7 @@
 #include "vandro/sim/file_table.h"
 #include "vandro/sim/firmware_heap.h"
 #include "vandro/sim/guest_memory.h"
+#include "vandro/sim/heap_guard.h"
 #include "vandro/sim/kernel.h"
 #include "vandro/sim/loader.h"
 #include "vandro/sim/panel.h"
@@ -22,6 +23,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,7 @@ class Machine : private SupervisorCalls {
     Panel& panel() { return panel_; }
     WaveOut& waveOut() { return waveOut_; }
     FirmwareHeap& heap() { return heap_; }
+    const HeapGuard& heapGuard() const { return guard_; }
     RunControl& control() { return control_; }
     const Settings& settings() const { return settings_; }
     // The debugger, profiler or tracer watching the run; null for none.
@@ -109,6 +112,7 @@ class Machine : private SupervisorCalls {
     Cpu& cpu_;
     Kernel kernel_;
     FirmwareHeap heap_;
+    HeapGuard guard_;
     Panel panel_;
     WaveOut waveOut_;
     Drive drive_;
@@ -125,6 +129,7 @@ class Machine : private SupervisorCalls {
     FileServices fileServices_;
     DebugServices debugServices_;
     DebugHook* hook_ = nullptr;
+    std::optional<uint32_t> serving_; // the firmware service being served
 };
 
 } // namespace vandro::sim

@@ -24,6 +24,22 @@ const char* outcomeName(Outcome outcome);
 
 // Where the module's own code ended the run (a fault, abort, a bad free, an
 // unprovided service), for the debug layer to explain.
+// Heap misuse the firmware found, for the debug layer to name the blocks'
+// allocation and free sites.
+struct HeapProblem {
+    enum class Kind { DoubleFree, NeverHandedOut, InsideABlock, Overrun };
+    Kind kind = Kind::NeverHandedOut;
+    uint32_t address = 0; // the address freed
+    uint32_t block = 0;   // the start of the block concerned; 0 for none
+    uint32_t size = 0;  // its size as asked for
+    // An overrun: the damaged bytes, counted from the block's end.
+    uint32_t first = 0;
+    uint32_t last = 0;
+    // Who wrote it: a firmware service writing for the module (its name), or
+    // empty when the damage was found as the block was freed.
+    std::string writer;
+};
+
 struct StopSite {
     enum class Access { None, Read, Write };
     std::string kind; // in words: "memory access outside guest RAM", "abort"...
@@ -33,6 +49,7 @@ struct StopSite {
     uint32_t slot = 0;      // and the import slot it went through
     unsigned priority = 0;  // the task, and its registers at the stop
     CpuContext context;
+    std::optional<HeapProblem> heap;
 };
 
 struct RunEnd {

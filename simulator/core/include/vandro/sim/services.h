@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 #include <utility>
 
 namespace vandro::sim {
@@ -13,6 +14,7 @@ class Drive;
 class FileTable;
 class FirmwareHeap;
 class GuestMemory;
+class HeapGuard;
 class Kernel;
 class Panel;
 class RunControl;
@@ -38,12 +40,18 @@ class KernelServices {
 
 class MemoryServices {
   public:
-    MemoryServices(FirmwareHeap& heap, Cpu& cpu, RunControl& control)
-        : heap_(heap), cpu_(cpu), control_(control) {}
+    MemoryServices(FirmwareHeap& heap, HeapGuard& guard, Cpu& cpu, RunControl& control)
+        : heap_(heap), guard_(guard), cpu_(cpu), control_(control) {}
     void install(ServiceTable& table);
+    // A write the firmware made for the module in the service `service`: a
+    // write into a heap block's guard stops the run there.
+    void firmwareWrote(const std::string& service, uint32_t address, uint64_t size);
 
   private:
+    void release(uint32_t block, uint32_t caller);
+
     FirmwareHeap& heap_;
+    HeapGuard& guard_;
     Cpu& cpu_;
     RunControl& control_;
 };

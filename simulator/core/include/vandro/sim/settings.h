@@ -15,6 +15,7 @@ struct Settings {
     uint32_t refreshHz = 60;               // panel refresh rate
     uint32_t heapLimit = 32u << 20;        // bytes the firmware heap may hand out
     std::vector<uint64_t> failAllocations; // 1-based numbers of mallocs that fail
+    uint32_t heapGuardBytes = 16;          // guard after each heap block (0: none)
     unsigned mainPriority = 10;            // AppMain's task; below the sound tasks (5, 6)
     unsigned waveQueue = 2; // buffers the wave-out device holds, the playing one included
     std::optional<uint64_t> untilMicros; // stop the run at this virtual time

@@ -20,6 +20,12 @@ struct Frame {
     unsigned repeats = 1;       // the same frame so many times over (recursion)
     const FunctionSymbol* function = nullptr;
     std::optional<SourceLine> line;
+    // A function inlined into `function` at this pc: the frame shows it,
+    // with its own line, and the next frame is its caller at the same pc.
+    std::string inlined;
+    // A function that left by a tail call: known only from the call-site
+    // record of the next frame's call, it has no pc or line of its own.
+    bool tailCall = false;
 
     // Where the frame's code lies: a caller's line is the call's, just before the pc.
     uint32_t lookup() const { return returnAddress ? pc - 1 : pc; }
@@ -38,7 +44,8 @@ class Unwinder {
     Unwinder(const Symbols* symbols, const sim::GuestMemory& memory)
         : symbols_(symbols), memory_(memory) {}
 
-    // Runs of the same frame (a recursion) are folded into one.
+    // Runs of the same frame (a recursion) are folded into one; functions
+    // inlined at a frame's pc and callers that tail-called are frames too.
     std::vector<Frame> backtrace(const sim::CpuContext& context, bool pcIsReturn,
                                  size_t limit = 100000) const;
     // Only the addresses, cheaply, without symbolising: for heap records and
@@ -46,6 +53,8 @@ class Unwinder {
     std::vector<uint32_t> addresses(const sim::CpuContext& context, bool pcIsReturn,
                                     size_t limit) const;
     Frame symbolise(uint32_t pc, bool returnAddress) const;
+    // The frame at `pc` with the functions inlined there before it.
+    std::vector<Frame> expand(uint32_t pc, bool returnAddress) const;
 
   private:
     const Symbols* symbols_;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "vandro/debug/firmware_symbols.h"
 #include "vandro/debug/gdb_connection.h"
 
 #include <cstdint>
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,6 +36,9 @@ class GdbStub {
 
     uint64_t beforeSlice(sim::Task& task, uint64_t budget, bool& step);
     void afterSlice(sim::Task& task, const sim::CpuContext& context);
+    // A CPU access to a watched page: true when a watchpoint wants it, and
+    // the CPU stops before the instruction that makes it.
+    bool watchAccess(uint32_t address, uint32_t size, bool write);
     bool breakpoint(sim::Task& task, uint32_t pc);
     // The run ended: a fault is shown to gdb as a signal first, then the end.
     void finish(const sim::RunEnd& end);
@@ -45,6 +50,7 @@ class GdbStub {
         std::vector<uint8_t> original;
     };
     struct Watch {
+        char type = '2'; // gdb's Z types: 2 write, 3 read, 4 access
         uint32_t size = 0;
         std::vector<uint8_t> value;
     };
@@ -59,13 +65,15 @@ class GdbStub {
     std::string threadList() const;
     std::string threadInfo(unsigned thread) const;
     std::string query(const std::string& packet);
+    std::string libraries() const;
     std::string resume(const std::string& actions);
     std::string insert(char type, uint32_t address, uint32_t size);
     std::string remove(char type, uint32_t address, uint32_t size);
     void plant(uint32_t address);
     void unplant(uint32_t address);
     void unwatchUnused();
-    bool watchHit(uint32_t& address);
+    bool changedByFirmware(uint32_t& address);
+    void refreshWatchValues();
     sim::Task* thread(unsigned id) const;
     void stop(int signal, unsigned priority);
 
@@ -73,6 +81,7 @@ class GdbStub {
     const StopReporter& reporter_;
     std::ostream& log_;
     std::unique_ptr<GdbConnection> connection_;
+    FirmwareSymbols firmware_; // offered to gdb as a library: where backtraces end
     bool replyOwed_ = false; // gdb waits for the stop that ends a continue or step
     Mode mode_ = Mode::Stopped;
     int signal_ = 5;
@@ -86,6 +95,10 @@ class GdbStub {
     unsigned resumeTask_ = 0;
     std::map<uint32_t, Breakpoint> breakpoints_;
     std::map<uint32_t, Watch> watches_;
+    std::optional<std::pair<uint32_t, char>> hitWatch_; // the watch the CPU stopped for
+    uint32_t watchResumeAt_ = 0;  // a task stopped by a watch resumes here...
+    unsigned watchResumeTask_ = 0;
+    bool passingWatch_ = false;   // ...running that instruction with watches let through
     std::set<uint32_t> watchedPages_; // pages the CPU reaches through its slow path
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vandro/debug/backtrace.h"
+#include "vandro/debug/heap_records.h"
 #include "vandro/debug/report_fields.h"
 
 #include <cstdint>
@@ -23,8 +24,10 @@ namespace vandro::debug {
 // each block is charged to the first caller outside the allocator.
 class LeakReport {
   public:
-    LeakReport(const Symbols* symbols, const Unwinder& unwinder, const sim::ServiceTable& table);
+    LeakReport(const Symbols* symbols, const Unwinder& unwinder, const sim::ServiceTable& table,
+               const HeapRecords& heap);
 
+    // Before the heap records hear of the call.
     void serviceCalled(const sim::ServiceCallRecord& call);
 
     struct Site {
@@ -43,19 +46,13 @@ class LeakReport {
     void addTo(ReportFields& fields) const;
 
   private:
-    struct Block {
-        uint32_t size = 0; // as asked for
-        std::vector<uint32_t> stack;
-    };
     bool inCleanup(uint32_t returnAddress) const;
-    bool isAllocator(uint32_t pc) const;
 
     const Symbols* symbols_;
     const Unwinder& unwinder_;
-    std::optional<uint32_t> malloc_;
+    const HeapRecords& heap_;
     std::optional<uint32_t> free_;
-    std::map<uint32_t, Block> live_;
-    std::optional<std::map<uint32_t, Block>> snapshot_;
+    std::optional<std::map<uint32_t, HeapRecords::Block>> snapshot_;
 };
 
 } // namespace vandro::debug

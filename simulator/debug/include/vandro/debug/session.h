@@ -2,6 +2,7 @@
 
 #include "vandro/debug/backtrace.h"
 #include "vandro/debug/debug_options.h"
+#include "vandro/debug/heap_records.h"
 #include "vandro/debug/leak_report.h"
 #include "vandro/debug/profiler.h"
 #include "vandro/debug/report_fields.h"
@@ -56,6 +57,7 @@ class Session : public sim::DebugHook {
     std::unique_ptr<Symbols> symbols_;
     Unwinder unwinder_;
     StopReporter reporter_;
+    HeapRecords heap_;
     LeakReport leaks_;
     std::unique_ptr<std::ostream> traceFile_;
     std::optional<ServiceTrace> trace_;

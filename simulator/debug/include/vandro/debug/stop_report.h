@@ -31,6 +31,7 @@ struct StopExplanation {
     std::string kind;
     std::optional<uint32_t> address;
     std::string access; // "reading", "writing", or empty
+    bool addressInText = true; // false when the kind names the address itself
     std::optional<TaskPlace> task; // the faulting, aborting or spinning task
     std::vector<TaskPlace> others; // a deadlock's waiting tasks
 

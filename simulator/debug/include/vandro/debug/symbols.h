@@ -23,6 +23,7 @@ struct FunctionSymbol {
     std::string shown; // demangled, for people
     uint32_t start = 0;
     uint32_t size = 0;
+    bool thumb = false;
 };
 
 // The registers an unwinder tracks, r0-r15.
@@ -46,6 +47,18 @@ class Symbols {
     const FunctionSymbol* function(uint32_t address) const;
     std::optional<uint32_t> address(const std::string& name) const;
     std::optional<SourceLine> line(uint32_t address) const;
+
+    // The functions whose code lies at `address`, innermost first: the ones
+    // inlined there, each with its own line, and last the function the code
+    // belongs to. Empty without debug information.
+    struct Scope {
+        std::string name; // demangled
+        std::optional<SourceLine> line;
+    };
+    std::vector<Scope> scopes(uint32_t address) const;
+    // The function a call returning to `returnAddress` called, from the
+    // debug information's call-site records (optimised code has them).
+    std::optional<std::string> calledFrom(uint32_t returnAddress) const;
 
     // The caller's registers from the callee's, by the call-frame rules for
     // `pc`; false when there is no rule for it or memory does not answer.
