@@ -34,8 +34,9 @@ sim_support::Outcome buildAndTest(const fs::path& dir, const std::vector<std::st
     EXPECT_EQ(built.status, 0) << describe(built);
     const sim_support::Outcome tested =
         runIn(dir, CTEST_PROGRAM, {"--test-dir", "build", "--output-on-failure"});
-    if (mustPass)
+    if (mustPass) {
         EXPECT_EQ(tested.status, 0) << describe(tested);
+    }
     return tested;
 }
 

@@ -58,14 +58,19 @@ std::set<std::string> packageNames(const std::string& depends) {
     return names;
 }
 
-// The Debian package that holds a file of this machine, without its architecture.
+// The Debian package that holds a file of this machine, without its
+// architecture. dpkg knows a file by the name its package gave it: with /lib
+// a link to /usr/lib, that may be either, and the link's or its target's.
 std::string ownerOf(const fs::path& file) {
-    const sim_support::Outcome o =
-        runIn(fs::current_path(), "/usr/bin/dpkg", {"-S", fs::canonical(file).string()});
-    if (o.status != 0)
-        return {};
-    std::string owner = o.out.substr(0, o.out.find(':'));
-    return owner;
+    const fs::path real = fs::canonical(file);
+    for (const fs::path& name :
+         {file, real, file.parent_path() / real.filename(), fs::path("/usr") / file.relative_path()}) {
+        const sim_support::Outcome o =
+            runIn(fs::current_path(), "/usr/bin/dpkg", {"-S", name.string()});
+        if (o.status == 0)
+            return o.out.substr(0, o.out.find(':'));
+    }
+    return {};
 }
 
 // The shared libraries a program names itself (NEEDED), as the loader finds
@@ -212,8 +217,9 @@ TEST(SdkPackage, TarballIsARelocatableSdk) {
         const std::string dynamic = output("/usr/bin/readelf", {"-d", entry.path().string()});
         static const std::regex runPath(R"(R(UN)?PATH\)\s+Library r(un)?path: \[([^\]]*)\])");
         std::smatch found;
-        if (std::regex_search(dynamic, found, runPath))
+        if (std::regex_search(dynamic, found, runPath)) {
             EXPECT_EQ(found[3].str().rfind("$ORIGIN", 0), 0u) << entry.path() << ": " << found[3];
+        }
     }
     for (const auto& entry : fs::directory_iterator(sdk / "cmake")) {
         const std::string text = sim_support::readFile(entry.path());

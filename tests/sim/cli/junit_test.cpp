@@ -39,7 +39,7 @@ std::string unescaped(std::string text) {
 
 std::vector<Case> casesOf(const std::string& xml) {
     static const std::regex testcase(
-        R"(<testcase classname="[^"]*" name="([^"]*)" time="[0-9.]+" status="(-?[0-9]+)"(/>|>\s*<(failure|error) message="([^"]*)"))");
+        R"re(<testcase classname="[^"]*" name="([^"]*)" time="[0-9.]+" status="(-?[0-9]+)"(/>|>\s*<(failure|error) message="([^"]*)"))re");
     std::vector<Case> cases;
     for (std::sregex_iterator it(xml.begin(), xml.end(), testcase), end; it != end; ++it)
         cases.push_back({unescaped((*it)[1]), (*it)[2], (*it)[4], unescaped((*it)[5])});
@@ -87,7 +87,7 @@ TEST_F(Junit, EachScenarioIsATestcaseWithItsStatusAndFirstMessage) {
         GTEST_SKIP() << "build the console tree first";
     // A picture the display program never shows.
     const sim_support::Outcome drawn =
-        sim_support::Process("convert")
+        sim_support::Process("/usr/bin/convert")
             .args({"-size", "320x240", "xc:#123456", file("other.png")})
             .mergeErrors()
             .run();
