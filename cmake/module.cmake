@@ -14,21 +14,35 @@ get_filename_component(TROMBLE_MODULE_LINK_SCRIPT ${TROMBLE_MODULE_LINK_SCRIPT} 
 # a tree of their own, so the console tree never waits for the host tree.
 # Their build runs again when one of their files changes, not at every build,
 # so that a build with nothing to do stays quick.
-find_program(TROMBLE_HOST_CXX NAMES c++ g++ REQUIRED)
-set(TROMBLE_HOST_TOOLS ${CMAKE_BINARY_DIR}/host-tools)
-file(GLOB_RECURSE TROMBLE_HOST_TOOL_FILES CONFIGURE_DEPENDS
-    ${TROMBLE_ROOT}/tools/*.cpp ${TROMBLE_ROOT}/tools/*.h ${TROMBLE_ROOT}/tools/*.cmake
-    ${TROMBLE_ROOT}/tools/*CMakeLists.txt)
-ExternalProject_Add(host_tools
-    SOURCE_DIR ${TROMBLE_ROOT}/tools
-    BINARY_DIR ${TROMBLE_HOST_TOOLS}
-    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${TROMBLE_HOST_CXX}
-    INSTALL_COMMAND ""
-    BUILD_BYPRODUCTS ${TROMBLE_HOST_TOOLS}/modimage/modinspect
-                     ${TROMBLE_HOST_TOOLS}/modimage/modpost)
-ExternalProject_Add_StepDependencies(host_tools build ${TROMBLE_HOST_TOOL_FILES})
-set(TROMBLE_MODINSPECT ${TROMBLE_HOST_TOOLS}/modimage/modinspect)
-set(TROMBLE_MODPOST ${TROMBLE_HOST_TOOLS}/modimage/modpost)
+# ./tromble builds the host tree's own modinspect and modpost before the
+# console tree and names that tree here, so that they are not built twice;
+# the console tree then only checks that they are there.
+set(TROMBLE_HOST_TOOLS_DIR "" CACHE PATH
+    "A host build tree whose tools/modimage already holds modinspect and modpost")
+if(TROMBLE_HOST_TOOLS_DIR)
+    set(TROMBLE_MODINSPECT ${TROMBLE_HOST_TOOLS_DIR}/tools/modimage/modinspect)
+    set(TROMBLE_MODPOST ${TROMBLE_HOST_TOOLS_DIR}/tools/modimage/modpost)
+    add_custom_target(host_tools
+        COMMAND sh -c "[ -x \"$0\" ] && [ -x \"$1\" ] || { echo \"build modinspect and modpost in $2 first (./tromble does)\" >&2; exit 1; }"
+                ${TROMBLE_MODINSPECT} ${TROMBLE_MODPOST} ${TROMBLE_HOST_TOOLS_DIR}
+        VERBATIM)
+else()
+    find_program(TROMBLE_HOST_CXX NAMES c++ g++ REQUIRED)
+    set(TROMBLE_HOST_TOOLS ${CMAKE_BINARY_DIR}/host-tools)
+    file(GLOB_RECURSE TROMBLE_HOST_TOOL_FILES CONFIGURE_DEPENDS
+        ${TROMBLE_ROOT}/tools/*.cpp ${TROMBLE_ROOT}/tools/*.h ${TROMBLE_ROOT}/tools/*.cmake
+        ${TROMBLE_ROOT}/tools/*CMakeLists.txt)
+    ExternalProject_Add(host_tools
+        SOURCE_DIR ${TROMBLE_ROOT}/tools
+        BINARY_DIR ${TROMBLE_HOST_TOOLS}
+        CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${TROMBLE_HOST_CXX}
+        INSTALL_COMMAND ""
+        BUILD_BYPRODUCTS ${TROMBLE_HOST_TOOLS}/modimage/modinspect
+                         ${TROMBLE_HOST_TOOLS}/modimage/modpost)
+    ExternalProject_Add_StepDependencies(host_tools build ${TROMBLE_HOST_TOOL_FILES})
+    set(TROMBLE_MODINSPECT ${TROMBLE_HOST_TOOLS}/modimage/modinspect)
+    set(TROMBLE_MODPOST ${TROMBLE_HOST_TOOLS}/modimage/modpost)
+endif()
 
 # Import slots, import and export tables, section information.
 set(module_symbols_source ${CMAKE_BINARY_DIR}/module/symbol.S)

@@ -1,6 +1,9 @@
-# cmake -DCONSOLE_DIR=<console tree> -DSDK_DIR=<dir> -DSIM=<vandro-sim> -P sdk_install.cmake
-# Installs the built console tree into SDK_DIR and puts vandro-sim beside
-# modinspect. Quiet unless it fails.
+# cmake -DCONSOLE_DIR=<console tree> -DSDK_DIR=<dir> -DSIM=<vandro-sim> -DNEW=<vandro-new>
+#       [-DSIM_LIBRARIES=<shared libraries of vandro-sim's own>] -P sdk_install.cmake
+# Installs the built console tree into SDK_DIR and puts vandro-sim and
+# vandro-new beside modinspect; vandro-sim's own libraries go to lib/host,
+# where the copy looks for them instead of in the build tree. Quiet unless
+# it fails.
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${CONSOLE_DIR} --prefix ${SDK_DIR}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
@@ -8,8 +11,27 @@ if(NOT status EQUAL 0)
             "(is the console tree built?)")
 endif()
 file(MAKE_DIRECTORY ${SDK_DIR}/bin)
-execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different ${SIM} ${SDK_DIR}/bin/vandro-sim
-                RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "Could not copy ${SIM} into ${SDK_DIR}/bin")
+foreach(program ${SIM} ${NEW})
+    execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different ${program} ${SDK_DIR}/bin/
+                    RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "Could not copy ${program} into ${SDK_DIR}/bin")
+    endif()
+endforeach()
+
+if(SIM_LIBRARIES)
+    file(MAKE_DIRECTORY ${SDK_DIR}/lib/host)
+    foreach(library ${SIM_LIBRARIES})
+        execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different ${library} ${SDK_DIR}/lib/host/
+                        RESULT_VARIABLE status)
+        if(NOT status EQUAL 0)
+            message(FATAL_ERROR "Could not copy ${library} into ${SDK_DIR}/lib/host")
+        endif()
+    endforeach()
+endif()
+# The build's run path names this tree; the SDK's copy looks in the SDK.
+if(SIM_LIBRARIES)
+    file(RPATH_SET FILE ${SDK_DIR}/bin/vandro-sim NEW_RPATH "$ORIGIN/../lib/host")
+else()
+    file(RPATH_REMOVE FILE ${SDK_DIR}/bin/vandro-sim)
 endif()

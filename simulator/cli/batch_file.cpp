@@ -35,7 +35,8 @@ std::vector<std::string> words(const std::string& text) {
 
 } // namespace
 
-BatchFile::BatchFile(const std::string& path) : path_(path), in_(&std::cin) {
+BatchFile::BatchFile(const std::string& path, Shard shard)
+    : path_(path), in_(&std::cin), shard_(shard) {
     if (path == "-")
         return;
     file_.open(path);
@@ -45,12 +46,26 @@ BatchFile::BatchFile(const std::string& path) : path_(path), in_(&std::cin) {
 }
 
 std::optional<BatchScenario> BatchFile::next() {
+    std::string comment;
     for (std::string line; std::getline(*in_, line);) {
         ++line_;
         const size_t first = line.find_first_not_of(" \t\r");
-        if (first == std::string::npos || line[first] == '#')
+        if (first == std::string::npos) {
+            comment.clear();
             continue;
-        return BatchScenario{line_, words(line)};
+        }
+        if (line[first] == '#') {
+            const size_t text = line.find_first_not_of(" \t#", first);
+            const size_t end = line.find_last_not_of(" \t\r");
+            comment = text == std::string::npos ? "" : line.substr(text, end + 1 - text);
+            continue;
+        }
+        if (!shard_.takes(scenarios_++)) {
+            comment.clear();
+            continue;
+        }
+        name_ = comment.empty() ? "line " + std::to_string(line_) : comment;
+        return BatchScenario{line_, words(line), name_};
     }
     return std::nullopt;
 }

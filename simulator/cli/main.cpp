@@ -1,6 +1,8 @@
 #include "batch_file.h"
 #include "exit_status.h"
+#include "first_message.h"
 #include "host_session.h"
+#include "junit_report.h"
 #include "options.h"
 
 #include "vandro/debug/session.h"
@@ -276,29 +278,40 @@ int runWithLog(const cli::Options& options, sim::ExecutionCore& core) {
 
 // --batch: the scenarios one after the other on one core, which is replaced
 // only when a scenario asks for other memory access or fault checks.
-int runBatch(std::vector<std::string> args, const std::string& batchFile) {
+int runBatch(std::vector<std::string> args, const cli::Options& batchOptions) {
+    const std::string& batchFile = batchOptions.batchFile;
     for (auto it = args.begin(); it != args.end();) {
-        if (*it == "--batch")
+        if (*it == "--batch" || *it == "--junit" || *it == "--shard")
             it = args.erase(it, it + std::min<std::ptrdiff_t>(2, args.end() - it));
-        else if (it->rfind("--batch=", 0) == 0)
+        else if (it->rfind("--batch=", 0) == 0 || it->rfind("--junit=", 0) == 0 ||
+                 it->rfind("--shard=", 0) == 0)
             it = args.erase(it);
         else
             ++it;
     }
     std::optional<cli::BatchFile> batch;
     try {
-        batch.emplace(batchFile);
+        batch.emplace(batchFile, batchOptions.shard.value_or(cli::Shard{}));
+        if (!batchOptions.junitPath.empty())
+            frontend::checkWritable(batchOptions.junitPath, "the JUnit report");
     } catch (const cli::UsageError& e) {
         return fail(ExitStatus::kUsage, e.what());
+    } catch (const frontend::Error& e) {
+        return fail(ExitStatus::kHostFailure, e.what());
     }
+    cli::JUnitReport junit(std::filesystem::path(batchFile).filename().string());
     std::unique_ptr<sim::ExecutionCore> core;
     int first = 0;
     for (;;) {
         int status;
+        std::string logPath;
+        auto start = std::chrono::steady_clock::now();
+        cli::FirstMessage message;
         try {
             const std::optional<cli::BatchScenario> scenario = batch->next();
             if (!scenario)
                 break;
+            start = std::chrono::steady_clock::now(); // not the wait for a piped line
             std::vector<std::string> scenarioArgs = args;
             scenarioArgs.insert(scenarioArgs.end(), scenario->args.begin(), scenario->args.end());
             const cli::Options options = cli::parseOptions(scenarioArgs);
@@ -310,6 +323,7 @@ int runBatch(std::vector<std::string> args, const std::string& batchFile) {
             if (!core || core->directMemory() != s.directMemory ||
                 core->preciseFaults() != s.preciseFaults)
                 core = std::make_unique<sim::ExecutionCore>(s.directMemory, s.preciseFaults);
+            logPath = options.logPath;
             status = runWithLog(options, *core);
         } catch (const cli::UsageError& e) {
             status = fail(ExitStatus::kUsage, batchFile + ":" +
@@ -319,10 +333,23 @@ int runBatch(std::vector<std::string> args, const std::string& batchFile) {
         // Flushed at once: a program feeding the scenarios waits for it.
         std::cout << "vandro-sim: " << batchFile << ":" << batch->lineNumber() << ": exit status "
                   << status << std::endl;
+        const std::string reason = message.line().empty() && !logPath.empty()
+                                       ? cli::FirstMessage::firstInFile(logPath)
+                                       : message.line();
+        junit.add({batch->scenarioName(),
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                   status, reason});
         if (first == 0)
             first = status;
         if (status == ExitStatus::kStopped)
             break;
+    }
+    if (!batchOptions.junitPath.empty()) {
+        try {
+            junit.write(batchOptions.junitPath);
+        } catch (const frontend::Error& e) {
+            return fail(ExitStatus::kHostFailure, e.what());
+        }
     }
     return first;
 }
@@ -346,7 +373,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options.batchFile.empty())
-        return runBatch(std::vector<std::string>(argv + 1, argv + argc), options.batchFile);
+        return runBatch(std::vector<std::string>(argv + 1, argv + argc), options);
     sim::ExecutionCore core(options.settings.directMemory, options.settings.preciseFaults);
     return runWithLog(options, core);
 }

@@ -195,6 +195,8 @@ const std::map<std::string, Option>& table() {
          {false, [](Options& o, const std::string&) { o.settings.preciseFaults = false; }}},
         {"--batch", {true, [](Options& o, const std::string& v) { o.batchFile = v; }}},
         {"--log", {true, [](Options& o, const std::string& v) { o.logPath = v; }}},
+        {"--junit", {true, [](Options& o, const std::string& v) { o.junitPath = v; }}},
+        {"--shard", {true, [](Options& o, const std::string& v) { o.shard = parseShard(v); }}},
         {"--page-table-only",
          {false, [](Options& o, const std::string&) { o.settings.directMemory = false; }}},
     };
@@ -241,6 +243,8 @@ Options parseOptions(const std::vector<std::string>& args) {
     }
     if (!o.help && !o.version && o.module.empty() && o.batchFile.empty())
         throw UsageError("no module given (see --help)");
+    if ((!o.junitPath.empty() || o.shard) && o.batchFile.empty())
+        throw UsageError("--junit and --shard go with --batch");
     if (!o.recordPath.empty() && o.headless)
         throw UsageError("--record records the keyboard, which a headless run does not read");
     // Bad requests are usage errors, found before the module is even read.
@@ -340,6 +344,13 @@ Many runs:
                         else with the first other one
   --log FILE            messages and the module's output to FILE instead of
                         standard error
+  --junit FILE          the batch's results as JUnit XML, for CI: a testcase
+                        a scenario, named by the comment line right above
+                        it (else "line N"), with its time and exit status,
+                        and a failure with the first message of a scenario
+                        whose status is not 0
+  --shard I/N           run only every N-th scenario, from the I-th: N runs
+                        with I = 1..N share a batch, each scenario once
 
 Debugging:
   A fault, abort, bad free, unprovided service, deadlock or time limit is

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shard.h"
+
 #include "vandro/debug/debug_options.h"
 #include "vandro/sim/settings.h"
 
@@ -35,6 +37,8 @@ struct Options {
     debug::DebugOptions debug; // symbols, trace, profile, watchdog, GDB
     std::string batchFile; // many runs, one a line of this file
     std::string logPath;   // messages and the module's output, instead of standard error
+    std::string junitPath; // the batch's results as JUnit XML
+    std::optional<Shard> shard; // this run's share of the batch
 
     bool paced() const { return realtime.value_or(!headless); }
 };

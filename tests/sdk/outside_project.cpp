@@ -1,7 +1,10 @@
 #include "outside_project.h"
 
+#include <sim_support/files.h>
+
 #include <unistd.h>
 
+#include <cstring>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -69,6 +72,29 @@ std::string describe(const sim_support::Outcome& outcome) {
     if (!outcome.started())
         text += " (" + outcome.problem + ")";
     return text + "\n" + outcome.out + outcome.err;
+}
+
+sim_support::Outcome runIn(const fs::path& dir, const fs::path& program,
+                           const std::vector<std::string>& args) {
+    return sim_support::Process(program).args(args).workDir(dir).mergeErrors().timeout(300).run();
+}
+
+std::vector<int16_t> wavSamples(const fs::path& path) {
+    const std::string bytes = sim_support::readFile(path);
+    std::vector<int16_t> samples;
+    if (bytes.size() <= 44)
+        return samples;
+    samples.resize((bytes.size() - 44) / 2);
+    std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+    return samples;
+}
+
+std::optional<double> firstSound(const std::vector<int16_t>& samples) {
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (samples[i] != 0)
+            return static_cast<double>(i / 2) / 44100.0;
+    }
+    return std::nullopt;
 }
 
 } // namespace sdk_test

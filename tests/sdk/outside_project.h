@@ -4,7 +4,9 @@
 
 #include <sim_support/process.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,5 +47,15 @@ class OutsideProject {
 
 // What a failed step printed, for the failure message.
 std::string describe(const sim_support::Outcome& outcome);
+
+// A program run in `dir` (merged output, five minutes at most), as a
+// developer types it in a terminal there.
+sim_support::Outcome runIn(const std::filesystem::path& dir, const std::filesystem::path& program,
+                           const std::vector<std::string>& args);
+
+// The 16-bit samples of a canonical WAV file (44-byte header) as vandro-sim
+// writes it, and the time of the first that is not silent (44100 Hz stereo).
+std::vector<int16_t> wavSamples(const std::filesystem::path& path);
+std::optional<double> firstSound(const std::vector<int16_t>& samples);
 
 } // namespace sdk_test

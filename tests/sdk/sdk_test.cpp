@@ -20,7 +20,9 @@
 
 namespace fs = std::filesystem;
 using sdk_test::describe;
+using sdk_test::firstSound;
 using sdk_test::OutsideProject;
+using sdk_test::wavSamples;
 
 namespace {
 
@@ -32,26 +34,6 @@ void configureAndBuild(const OutsideProject& project, const fs::path& sdk) {
     ASSERT_EQ(configured.status, 0) << "configure: " << describe(configured);
     const sim_support::Outcome built = project.build();
     ASSERT_EQ(built.status, 0) << "build: " << describe(built);
-}
-
-// The 16-bit samples of a canonical WAV file (44-byte header) as vandro-sim writes it.
-std::vector<int16_t> wavSamples(const fs::path& path) {
-    const std::string bytes = sim_support::readFile(path);
-    std::vector<int16_t> samples;
-    if (bytes.size() <= 44)
-        return samples;
-    samples.resize((bytes.size() - 44) / 2);
-    std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
-    return samples;
-}
-
-// Seconds into the sound of its first sample that is not silent (44100 Hz stereo).
-std::optional<double> firstSound(const std::vector<int16_t>& samples) {
-    for (size_t i = 0; i < samples.size(); ++i) {
-        if (samples[i] != 0)
-            return static_cast<double>(i / 2) / 44100.0;
-    }
-    return std::nullopt;
 }
 
 // A 16-bit mono WAV file of a tone: long enough to fill several of the sound
