@@ -31,6 +31,8 @@ static int SLCD_Available(void) {
 }
 
 static void releaseShadow(SDL_PrivateVideoData* hidden);
+static void SLCD_UpdateRects(SDL_VideoDevice* _this, int numrects, SDL_Rect* rects);
+static void SLCD_UpdateShadowRects(SDL_VideoDevice* _this, int numrects, SDL_Rect* rects);
 
 static void SLCD_DeleteDevice(SDL_VideoDevice* device) {
     releaseShadow(device->hidden); // given back at VideoQuit already, as SDL goes
@@ -91,6 +93,7 @@ static SDL_Surface* setPanelMode(SDL_VideoDevice* _this, SDL_Surface* current, U
         }
     }
     releaseShadow(_this->hidden);
+    _this->UpdateRects = SLCD_UpdateRects;
     current->flags = flags & SDL_FULLSCREEN;
     _this->hidden->w = current->w = SCREEN_W;
     _this->hidden->h = current->h = SCREEN_H;
@@ -149,6 +152,7 @@ static SDL_Surface* setShadowMode(SDL_VideoDevice* _this, SDL_Surface* current, 
     hidden->paletteAtOnce = 0;
     hidden->lastWasPalette = 0;
     hidden->shown = 0;
+    _this->UpdateRects = SLCD_UpdateShadowRects;
     // An 8-bit screen's palette is this driver's: SDL hands every change of
     // the physical palette to SLCD_SetColors.
     current->flags = (flags & SDL_FULLSCREEN) | (bpp == 8 ? SDL_HWPALETTE : 0);
@@ -194,21 +198,29 @@ static int SLCD_SetColors(SDL_VideoDevice* _this, int first, int count, SDL_Colo
     return 1;
 }
 
-// In the panel's mode every update shows the whole framebuffer, whatever the
-// rectangles; in any other the rectangles are converted first.
-static void SLCD_UpdateRects(SDL_VideoDevice* _this, int numrects, SDL_Rect* rects) {
+// The panel's mode: every update shows the whole framebuffer, whatever the
+// rectangles.
+static void SLCD_UpdateRects(SDL_VideoDevice*, int, SDL_Rect*) {
+    LCDFlushFB();
+}
+
+// Any other mode: the rectangles are converted first. SetVideoMode puts the
+// one of the two that the mode needs into the device record, so the panel's
+// mode pays nothing for the others.
+static void SLCD_UpdateShadowRects(SDL_VideoDevice* _this, int numrects, SDL_Rect* rects) {
     SDL_PrivateVideoData* hidden = _this->hidden;
     if (hidden->lastWasPalette) {
         hidden->lastWasPalette = 0;
         hidden->paletteAtOnce = 0;
     }
     hidden->shown = 1;
-    if (hidden->shadow.placement != SLCD_PANEL) {
-        SLCD_ShadowUpdate(&hidden->shadow, static_cast<uint32_t*>(LCDGetFB()), numrects, rects);
-    }
+    SLCD_ShadowUpdate(&hidden->shadow, static_cast<uint32_t*>(LCDGetFB()), numrects, rects);
     LCDFlushFB();
 }
 
+// SDL frees the pixels of every surface it did not get preallocated right
+// after this; the framebuffer belongs to the firmware and must not reach it,
+// and the shadow goes back to the heap here.
 static void SLCD_VideoQuit(SDL_VideoDevice* _this) {
     if (_this->screen != nullptr && _this->screen->pixels != nullptr) {
         _this->screen->pixels = nullptr;
@@ -231,6 +243,10 @@ static void SLCD_UnlockHWSurface(SDL_VideoDevice*, SDL_Surface*) {}
 
 // The console has no pointer. SDL draws its own arrow into the screen unless
 // the driver shows a cursor itself: this one says it does, and shows nothing.
+// SDL's own cursor updated the screen each time it appeared or went (the
+// first time as SDL starts, again when a program hides it); the panel is
+// shown at those moments still, so that a program's frames and timing stay
+// what they were with SDL's arrow, which a program hides before drawing.
 struct WMcursor {
     int unused;
 };
@@ -242,7 +258,12 @@ static WMcursor* SLCD_CreateWMCursor(SDL_VideoDevice*, Uint8*, Uint8*, int, int,
 
 static void SLCD_FreeWMCursor(SDL_VideoDevice*, WMcursor*) {}
 
-static int SLCD_ShowWMCursor(SDL_VideoDevice*, WMcursor*) {
+static int SLCD_ShowWMCursor(SDL_VideoDevice* _this, WMcursor* cursor) {
+    const int shown = cursor != nullptr;
+    if (shown != _this->hidden->cursorShown) {
+        _this->hidden->cursorShown = shown;
+        LCDFlushFB();
+    }
     return 1;
 }
 

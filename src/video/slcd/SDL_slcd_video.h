@@ -28,6 +28,7 @@ struct SDL_PrivateVideoData {
     int paletteAtOnce;
     int lastWasPalette;
     int shown; /* the mode has been updated once: its picture is on the panel */
+    int cursorShown; /* what SDL last asked of the (invisible) cursor */
 };
 
 #endif

@@ -436,6 +436,10 @@ struct ExpectedFrame {
     Image panel;
 };
 
+// SDL_Init shows the panel once, where SDL's own arrow would have appeared:
+// port_modes's frames come after that one.
+constexpr size_t kFramesBeforeModes = 1;
+
 // Every flushed frame of port_modes's cases, in order.
 std::vector<ExpectedFrame> expectedModeFrames() {
     using namespace mode_cases;
@@ -470,7 +474,8 @@ TEST(PortModules, EveryModeShowsItsPictureOnThePanel) {
     std::vector<std::string> options;
     for (size_t n = 1; n <= frames.size(); n++) {
         options.push_back("--screenshot");
-        options.push_back("frame:" + std::to_string(n) + ":" + shots + std::to_string(n) + ".png");
+        options.push_back("frame:" + std::to_string(kFramesBeforeModes + n) + ":" + shots +
+                          std::to_string(n) + ".png");
     }
     SimRun run = runModule("port_modes", options);
     ASSERT_EQ(run.status, 0) << run.output;
@@ -514,7 +519,7 @@ TEST(PortModules, AnOverlayIsDrawnInsideItsRectangleInEveryMode) {
         {640, 480, 32, 1002, 300, 200, 150, 100, 0, 0, 2},
         {320, 240, 32, 1003, 10, 10, 64, 48, 0, 0, 1},
     };
-    const size_t firstFrame = expectedModeFrames().size() + 1;
+    const size_t firstFrame = kFramesBeforeModes + expectedModeFrames().size() + 1;
     const std::string shots = std::string(WORK_DIR) + "/port_modes-overlay";
     std::vector<std::string> options;
     for (size_t i = 0; i < std::size(shown); i++) {

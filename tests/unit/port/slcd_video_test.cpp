@@ -394,16 +394,24 @@ TEST_F(SlcdVideoTest, VideoQuitKeepsTheFramebufferOutOfSdlsFrees) {
 }
 
 // SDL draws its own arrow into the screen unless the driver shows a cursor:
-// the driver takes every cursor and shows nothing.
+// the driver takes every cursor and draws nothing. Where SDL's arrow updated
+// the screen (appearing, going), the panel is shown as it is.
 TEST_F(SlcdVideoTest, CursorsAreTakenAndNeverDrawn) {
     createAndInit();
+    std::fill(fw.framebuffer.begin(), fw.framebuffer.end(), 0x11);
     Uint8 data[32] = {}, mask[32] = {};
     WMcursor* cursor = device->CreateWMCursor(device, data, mask, 16, 16, 0, 0);
     EXPECT_NE(cursor, nullptr);
     EXPECT_EQ(device->ShowWMCursor(device, cursor), 1);
+    EXPECT_EQ(fw.flushes, 1);
+    EXPECT_EQ(device->ShowWMCursor(device, cursor), 1);
+    EXPECT_EQ(fw.flushes, 1) << "shown already";
     EXPECT_EQ(device->ShowWMCursor(device, nullptr), 1);
+    EXPECT_EQ(device->ShowWMCursor(device, nullptr), 1);
+    EXPECT_EQ(fw.flushes, 2);
     device->FreeWMCursor(device, cursor);
-    EXPECT_EQ(fw.flushes, 0);
+    EXPECT_TRUE(std::all_of(fw.framebuffer.begin(), fw.framebuffer.end(),
+                            [](uint8_t b) { return b == 0x11; }));
 }
 
 TEST_F(SlcdVideoTest, PaletteAndHardwareSurfaceAnswers) {
