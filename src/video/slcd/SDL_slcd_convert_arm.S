@@ -235,3 +235,106 @@ SLCD_Halve16:
     str     r4, [r0]
     pop     {r4-r11, pc}
     .size SLCD_Halve16, . - SLCD_Halve16
+
+@ SLCD_Scale32(dst, row, offsets, count), SLCD_Scale16(dst, row, offsets,
+@ count, table), SLCD_Scale8(dst, row, offsets, count, palette): count panel
+@ pixels of a scaled screen, each the source pixel of row at its byte offset
+@ from the list (one word each, so that eight come with one ldm), as it is
+@ (32 bits) or through the 65536-word table (15/16 bits) or the palette (8
+@ bits). Eight a turn, then one by one.
+
+@ SCALE_ONE reg, load, through: the pixel at offset reg of the row, read by
+@ `load`, then looked up in r12's table if `through` is 1.
+    .macro SCALE_ONE reg, load, through
+    \load   \reg, [r1, \reg]
+    .if \through
+    ldr     \reg, [r12, \reg, lsl #2]
+    .endif
+    .endm
+
+@ SCALE_BODY load, through: the loop over the offsets.
+    .macro SCALE_BODY load, through
+    subs    r3, r3, #8
+    blo     2f
+1:  ldmia   r2!, {r4-r11}
+    SCALE_ONE r4, \load, \through
+    SCALE_ONE r5, \load, \through
+    SCALE_ONE r6, \load, \through
+    SCALE_ONE r7, \load, \through
+    SCALE_ONE r8, \load, \through
+    SCALE_ONE r9, \load, \through
+    SCALE_ONE r10, \load, \through
+    SCALE_ONE r11, \load, \through
+    stmia   r0!, {r4-r11}
+    subs    r3, r3, #8
+    bhs     1b
+2:  adds    r3, r3, #8              @ 0..7 left
+    popeq   {r4-r11, pc}
+3:  ldr     r4, [r2], #4
+    SCALE_ONE r4, \load, \through
+    str     r4, [r0], #4
+    subs    r3, r3, #1
+    bne     3b
+    pop     {r4-r11, pc}
+    .endm
+
+    .section .text.SLCD_Scale32, "ax", %progbits
+    .global SLCD_Scale32
+    .type SLCD_Scale32, %function
+    .p2align 2
+SLCD_Scale32:
+    cmp     r3, #0
+    bxle    lr
+    push    {r4-r11, lr}
+    SCALE_BODY ldr, 0
+    .size SLCD_Scale32, . - SLCD_Scale32
+
+    .section .text.SLCD_Scale16, "ax", %progbits
+    .global SLCD_Scale16
+    .type SLCD_Scale16, %function
+    .p2align 2
+SLCD_Scale16:
+    cmp     r3, #0
+    bxle    lr
+    push    {r4-r11, lr}
+    ldr     r12, [sp, #36]          @ the table, after the nine saved registers
+    SCALE_BODY ldrh, 1
+    .size SLCD_Scale16, . - SLCD_Scale16
+
+    .section .text.SLCD_Scale8, "ax", %progbits
+    .global SLCD_Scale8
+    .type SLCD_Scale8, %function
+    .p2align 2
+SLCD_Scale8:
+    cmp     r3, #0
+    bxle    lr
+    push    {r4-r11, lr}
+    ldr     r12, [sp, #36]          @ the palette
+    SCALE_BODY ldrb, 1
+    .size SLCD_Scale8, . - SLCD_Scale8
+
+@ SLCD_Convert24(dst, src, groups): 4 * groups packed 24-bit pixels (blue,
+@ green, red in memory) to panel words: three words in, four out, eight
+@ instructions between. src lies on a word boundary.
+    .section .text.SLCD_Convert24, "ax", %progbits
+    .global SLCD_Convert24
+    .type SLCD_Convert24, %function
+    .p2align 2
+SLCD_Convert24:
+    cmp     r2, #0
+    bxle    lr
+    push    {r4-r10, lr}
+1:  ldmia   r1!, {r8-r10}           @ B0G0R0B1 G1R1B2G2 R2B3G3R3, low byte first
+    bic     r4, r8, #0xFF000000
+    mov     r5, r8, lsr #24
+    mov     r3, r9, lsl #16
+    orr     r5, r5, r3, lsr #8
+    mov     r6, r9, lsr #16
+    and     r3, r10, #0xFF
+    orr     r6, r6, r3, lsl #16
+    mov     r7, r10, lsr #8
+    stmia   r0!, {r4-r7}
+    subs    r2, r2, #1
+    bne     1b
+    pop     {r4-r10, pc}
+    .size SLCD_Convert24, . - SLCD_Convert24

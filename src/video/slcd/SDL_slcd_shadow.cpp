@@ -76,6 +76,35 @@ extern "C" void SLCD_Halve16(uint32_t* dst, const uint16_t* row0, const uint16_t
                                spreadTable[row1[2 * i]] + spreadTable[row1[2 * i + 1]]);
     }
 }
+
+extern "C" void SLCD_Convert24(uint32_t* dst, const uint8_t* src, int groups) {
+    for (int i = 0; i < 4 * groups; i++) {
+        dst[i] = uint32_t(src[3 * i + 2]) << 16 | uint32_t(src[3 * i + 1]) << 8 | src[3 * i];
+    }
+}
+
+extern "C" void SLCD_Scale32(uint32_t* dst, const uint8_t* row, const uint32_t* offsets,
+                             int count) {
+    for (int i = 0; i < count; i++) {
+        memcpy(&dst[i], row + offsets[i], sizeof(uint32_t));
+    }
+}
+
+extern "C" void SLCD_Scale16(uint32_t* dst, const uint8_t* row, const uint32_t* offsets,
+                             int count, const uint32_t* table) {
+    for (int i = 0; i < count; i++) {
+        uint16_t p;
+        memcpy(&p, row + offsets[i], sizeof p);
+        dst[i] = table[p];
+    }
+}
+
+extern "C" void SLCD_Scale8(uint32_t* dst, const uint8_t* row, const uint32_t* offsets,
+                            int count, const uint32_t* palette) {
+    for (int i = 0; i < count; i++) {
+        dst[i] = palette[row[offsets[i]]];
+    }
+}
 #endif
 
 /* ---- placement ---- */
@@ -154,13 +183,13 @@ static bool takeTables(SLCD_Shadow* s) {
         }
     }
     if (s->placement == SLCD_SCALED) {
-        s->columns = static_cast<uint16_t*>(_malloc(s->outW * sizeof(uint16_t)));
+        s->columns = static_cast<uint32_t*>(_malloc(s->outW * sizeof(uint32_t)));
         s->rows = static_cast<uint16_t*>(_malloc(s->outH * sizeof(uint16_t)));
         if (s->columns == nullptr || s->rows == nullptr) {
             return false;
         }
         for (int x = 0; x < s->outW; x++) {
-            s->columns[x] = static_cast<uint16_t>(nearest(x, s->w, s->outW));
+            s->columns[x] = static_cast<uint32_t>(nearest(x, s->w, s->outW) * ((s->bits + 7) / 8));
         }
         for (int y = 0; y < s->outH; y++) {
             s->rows[y] = static_cast<uint16_t>(nearest(y, s->h, s->outH));
@@ -226,11 +255,20 @@ static void convertRow(const SLCD_Shadow* s, uint32_t* dst, int y, int x0, int c
     case 16:
         SLCD_Convert16(dst, reinterpret_cast<const uint16_t*>(row) + x0, count, s->table);
         break;
-    case 24:
-        for (int i = 0; i < count; i++) {
+    case 24: {
+        // Single pixels up to a word boundary (every fourth pixel), then
+        // groups of four, then the rest.
+        int i = 0;
+        for (; i < count && ((x0 + i) & 3) != 0; i++) {
+            dst[i] = panelOf24(row + 3 * (x0 + i));
+        }
+        const int groups = (count - i) / 4;
+        SLCD_Convert24(dst + i, row + 3 * (x0 + i), groups);
+        for (i += 4 * groups; i < count; i++) {
             dst[i] = panelOf24(row + 3 * (x0 + i));
         }
         break;
+    }
     default:
         memcpy(dst, reinterpret_cast<const uint32_t*>(row) + x0, count * sizeof(uint32_t));
         break;
@@ -271,46 +309,29 @@ static void convertHalved(const SLCD_Shadow* s, uint32_t* fb, int px0, int py0, 
     }
 }
 
-static uint32_t pixelAt(const SLCD_Shadow* s, int x, int y) {
-    const uint8_t* row = s->pixels + y * s->pitch;
-    switch (s->bits) {
-    case 8:
-        return s->palette[row[x]];
-    case 15:
-    case 16:
-        return s->table[reinterpret_cast<const uint16_t*>(row)[x]];
-    case 24:
-        return panelOf24(row + 3 * x);
-    default:
-        return reinterpret_cast<const uint32_t*>(row)[x];
-    }
-}
-
 static void convertScaled(const SLCD_Shadow* s, uint32_t* fb, int px0, int py0, int px1,
                           int py1) {
+    const uint32_t* offsets = s->columns + px0;
+    const int count = px1 - px0;
     for (int py = py0; py < py1; py++) {
-        uint32_t* dst = fb + (s->outY + py) * PANEL_W + s->outX;
-        const int y = s->rows[py];
-        const uint16_t* columns = s->columns;
-        if (s->bits == 32) {
-            const uint32_t* row = reinterpret_cast<const uint32_t*>(s->pixels + y * s->pitch);
-            for (int px = px0; px < px1; px++) {
-                dst[px] = row[columns[px]];
+        uint32_t* dst = fb + (s->outY + py) * PANEL_W + s->outX + px0;
+        const uint8_t* row = s->pixels + s->rows[py] * s->pitch;
+        switch (s->bits) {
+        case 8:
+            SLCD_Scale8(dst, row, offsets, count, s->palette);
+            break;
+        case 15:
+        case 16:
+            SLCD_Scale16(dst, row, offsets, count, s->table);
+            break;
+        case 24:
+            for (int i = 0; i < count; i++) {
+                dst[i] = panelOf24(row + offsets[i]);
             }
-        } else if (s->bits == 8) {
-            const uint8_t* row = s->pixels + y * s->pitch;
-            for (int px = px0; px < px1; px++) {
-                dst[px] = s->palette[row[columns[px]]];
-            }
-        } else if (s->bits != 24) {
-            const uint16_t* row = reinterpret_cast<const uint16_t*>(s->pixels + y * s->pitch);
-            for (int px = px0; px < px1; px++) {
-                dst[px] = s->table[row[columns[px]]];
-            }
-        } else {
-            for (int px = px0; px < px1; px++) {
-                dst[px] = pixelAt(s, columns[px], y);
-            }
+            break;
+        default:
+            SLCD_Scale32(dst, row, offsets, count);
+            break;
         }
     }
 }

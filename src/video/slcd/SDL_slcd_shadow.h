@@ -30,9 +30,9 @@ struct SLCD_Shadow {
        the 2:1 average, its channels spread 10 bits apart (red << 20 |
        green << 10 | blue) so that four of them add up without carries. */
     uint32_t* table;
-    /* SLCD_SCALED: the source column of each panel column, the source row of
-       each panel row. */
-    uint16_t* columns;
+    /* SLCD_SCALED: the byte offset in its row of each panel column's source
+       pixel, and the source row of each panel row. */
+    uint32_t* columns;
     uint16_t* rows;
     /* 2:1 from 8 or 24 bits: two source rows as panel pixels. */
     uint32_t* scratch;
@@ -78,6 +78,16 @@ void SLCD_Convert8(uint32_t* dst, const uint8_t* src, int count, const uint32_t*
 void SLCD_Halve32(uint32_t* dst, const uint32_t* row0, const uint32_t* row1, int count);
 void SLCD_Halve16(uint32_t* dst, const uint16_t* row0, const uint16_t* row1, int count,
                   const uint32_t* spread);
+/* Convert24: 4 * groups packed 24-bit pixels; src on a word boundary. */
+void SLCD_Convert24(uint32_t* dst, const uint8_t* src, int groups);
+/* Scale32, Scale16 and Scale8: count panel pixels, each the pixel of row at
+   the next byte offset of the list, as it is, through the table, or through
+   the palette. */
+void SLCD_Scale32(uint32_t* dst, const uint8_t* row, const uint32_t* offsets, int count);
+void SLCD_Scale16(uint32_t* dst, const uint8_t* row, const uint32_t* offsets, int count,
+                  const uint32_t* table);
+void SLCD_Scale8(uint32_t* dst, const uint8_t* row, const uint32_t* offsets, int count,
+                 const uint32_t* palette);
 
 #ifdef __cplusplus
 }
