@@ -338,3 +338,49 @@ SLCD_Convert24:
     bne     1b
     pop     {r4-r10, pc}
     .size SLCD_Convert24, . - SLCD_Convert24
+
+@ SLCD_Halve8(dst, row0, row1, pairs, spread): 2 * pairs panel pixels, each
+@ the average of a 2x2 block of 8-bit pixels, through the palette spread as
+@ SLCD_Halve16's table is (red << 20 | green << 10 | blue). A word of each
+@ row holds two blocks; row0 and row1 lie on word boundaries.
+    .section .text.SLCD_Halve8, "ax", %progbits
+    .global SLCD_Halve8
+    .type SLCD_Halve8, %function
+    .p2align 2
+SLCD_Halve8:
+    cmp     r3, #0
+    bxle    lr
+    push    {r4-r8, lr}
+    ldr     r12, [sp, #24]          @ the spread palette, after six saved registers
+    mov     lr, #0xFF
+1:  ldr     r4, [r1], #4            @ a0 b0 a1 b1
+    ldr     r5, [r2], #4            @ c0 d0 c1 d1 below them
+    and     r6, r4, #0xFF
+    ldr     r6, [r12, r6, lsl #2]
+    and     r7, r4, #0xFF00
+    ldr     r7, [r12, r7, lsr #6]
+    add     r6, r6, r7
+    and     r7, r5, #0xFF
+    ldr     r7, [r12, r7, lsl #2]
+    add     r6, r6, r7
+    and     r7, r5, #0xFF00
+    ldr     r7, [r12, r7, lsr #6]
+    add     r6, r6, r7              @ the first block's spread sum
+    and     r8, r4, #0xFF0000
+    ldr     r8, [r12, r8, lsr #14]
+    mov     r7, r4, lsr #24
+    ldr     r7, [r12, r7, lsl #2]
+    add     r8, r8, r7
+    and     r7, r5, #0xFF0000
+    ldr     r7, [r12, r7, lsr #14]
+    add     r8, r8, r7
+    mov     r7, r5, lsr #24
+    ldr     r7, [r12, r7, lsl #2]
+    add     r8, r8, r7              @ the second's
+    AVERAGE r4, r6, r7
+    AVERAGE r5, r8, r7
+    stmia   r0!, {r4, r5}
+    subs    r3, r3, #1
+    bne     1b
+    pop     {r4-r8, pc}
+    .size SLCD_Halve8, . - SLCD_Halve8

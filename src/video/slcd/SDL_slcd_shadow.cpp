@@ -77,6 +77,14 @@ extern "C" void SLCD_Halve16(uint32_t* dst, const uint16_t* row0, const uint16_t
     }
 }
 
+extern "C" void SLCD_Halve8(uint32_t* dst, const uint8_t* row0, const uint8_t* row1, int pairs,
+                            const uint32_t* spreadPalette) {
+    for (int i = 0; i < 2 * pairs; i++) {
+        dst[i] = fromSpreadSum(spreadPalette[row0[2 * i]] + spreadPalette[row0[2 * i + 1]] +
+                               spreadPalette[row1[2 * i]] + spreadPalette[row1[2 * i + 1]]);
+    }
+}
+
 extern "C" void SLCD_Convert24(uint32_t* dst, const uint8_t* src, int groups) {
     for (int i = 0; i < 4 * groups; i++) {
         dst[i] = uint32_t(src[3 * i + 2]) << 16 | uint32_t(src[3 * i + 1]) << 8 | src[3 * i];
@@ -164,6 +172,8 @@ static void freeTables(SLCD_Shadow* s) {
     _free(s->columns);
     _free(s->rows);
     _free(s->scratch);
+    _free(s->spreadPalette);
+    s->spreadPalette = nullptr;
     s->table = nullptr;
     s->columns = nullptr;
     s->rows = nullptr;
@@ -195,10 +205,19 @@ static bool takeTables(SLCD_Shadow* s) {
             s->rows[y] = static_cast<uint16_t>(nearest(y, s->h, s->outH));
         }
     }
-    if (s->placement == SLCD_HALVED && (s->bits == 8 || s->bits == 24)) {
+    if (s->placement == SLCD_HALVED && s->bits == 24) {
         s->scratch = static_cast<uint32_t*>(_malloc(2 * s->w * sizeof(uint32_t)));
         if (s->scratch == nullptr) {
             return false;
+        }
+    }
+    if (s->placement == SLCD_HALVED && s->bits == 8) {
+        s->spreadPalette = static_cast<uint32_t*>(_malloc(256 * sizeof(uint32_t)));
+        if (s->spreadPalette == nullptr) {
+            return false;
+        }
+        for (int i = 0; i < 256; i++) {
+            s->spreadPalette[i] = spread(s->palette[i]);
         }
     }
     return true;
@@ -234,6 +253,9 @@ extern "C" void SLCD_ShadowSetColors(SLCD_Shadow* s, int first, int count,
         }
         const SDL_Color& c = colors[i];
         s->palette[first + i] = uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+        if (s->spreadPalette != nullptr) {
+            s->spreadPalette[first + i] = spread(s->palette[first + i]);
+        }
     }
     s->paletteChanged = 1;
 }
@@ -300,7 +322,28 @@ static void convertHalved(const SLCD_Shadow* s, uint32_t* fb, int px0, int py0, 
             SLCD_Halve32(dst, reinterpret_cast<const uint32_t*>(row0) + 2 * px0,
                          reinterpret_cast<const uint32_t*>(row1) + 2 * px0, count);
             break;
-        default: // 8 and 24: both rows to panel pixels first
+        case 8: {
+            // Two panel pixels a word of each row: single ones at an odd
+            // start and end.
+            const uint8_t* top = row0 + 2 * px0;
+            const uint8_t* bottom = row1 + 2 * px0;
+            const uint32_t* sp = s->spreadPalette;
+            int i = 0;
+            auto one = [&](int at) {
+                dst[at] = fromSpreadSum(sp[top[2 * at]] + sp[top[2 * at + 1]] +
+                                        sp[bottom[2 * at]] + sp[bottom[2 * at + 1]]);
+            };
+            if ((px0 & 1) != 0 && count > 0) {
+                one(i++);
+            }
+            const int pairs = (count - i) / 2;
+            SLCD_Halve8(dst + i, top + 2 * i, bottom + 2 * i, pairs, sp);
+            for (i += 2 * pairs; i < count; i++) {
+                one(i);
+            }
+            break;
+        }
+        default: // 24: both rows to panel pixels first
             convertRow(s, s->scratch, 2 * py, 2 * px0, 2 * count);
             convertRow(s, s->scratch + s->w, 2 * py + 1, 2 * px0, 2 * count);
             SLCD_Halve32(dst, s->scratch, s->scratch + s->w, count);

@@ -34,8 +34,10 @@ struct SLCD_Shadow {
        pixel, and the source row of each panel row. */
     uint32_t* columns;
     uint16_t* rows;
-    /* 2:1 from 8 or 24 bits: two source rows as panel pixels. */
+    /* 2:1 from 24 bits: two source rows as panel pixels. */
     uint32_t* scratch;
+    /* 2:1 from 8 bits: the palette spread as the 15/16-bit table is. */
+    uint32_t* spreadPalette;
     /* 8 bits: the panel pixel of each index (256 of them, kept by the
        driver). A change shows at the next update, which then converts the
        whole screen. */
@@ -78,6 +80,10 @@ void SLCD_Convert8(uint32_t* dst, const uint8_t* src, int count, const uint32_t*
 void SLCD_Halve32(uint32_t* dst, const uint32_t* row0, const uint32_t* row1, int count);
 void SLCD_Halve16(uint32_t* dst, const uint16_t* row0, const uint16_t* row1, int count,
                   const uint32_t* spread);
+/* Halve8: 2 * pairs panel pixels through the spread palette; the rows on
+   word boundaries. */
+void SLCD_Halve8(uint32_t* dst, const uint8_t* row0, const uint8_t* row1, int pairs,
+                 const uint32_t* spread);
 /* Convert24: 4 * groups packed 24-bit pixels; src on a word boundary. */
 void SLCD_Convert24(uint32_t* dst, const uint8_t* src, int groups);
 /* Scale32, Scale16 and Scale8: count panel pixels, each the pixel of row at

@@ -34,9 +34,10 @@ constexpr Case kCases[] = {
 constexpr int kCaseCount = sizeof kCases / sizeof kCases[0];
 
 // The rectangle of the RECTANGLE step: odd edges, so that 16-bit rows start
-// between words and 2:1 blocks are cut.
+// between words and 2:1 blocks are cut; its left edge 3 past a multiple of
+// 4, so that a halved 8-bit row starts between its words too.
 inline void rectangleOf(const Case& c, int* x, int* y, int* w, int* h) {
-    *x = (c.w / 3) | 1;
+    *x = (c.w / 3) | 3;
     *y = (c.h / 4) | 1;
     *w = c.w / 3;
     *h = c.h / 3;
