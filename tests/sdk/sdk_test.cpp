@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -265,6 +267,257 @@ const ForeignProgram kPrograms[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Debian, SdkForeignProgram, ::testing::ValuesIn(kPrograms),
+                         [](const auto& info) { return info.param.name; });
+
+// ---- SDL's own test programs that draw ----
+
+// The input script and the screenshot of a drawing program, in its folder.
+void writeKeys(const OutsideProject& p, const std::string& script) {
+    std::ofstream(p.dir() / "keys.txt") << script;
+}
+
+game_e2e::Frame shot(const OutsideProject& p, const std::string& name = "shot.png") {
+    return game_e2e::Frame::load(p.dir() / name);
+}
+
+int countPixels(const game_e2e::Frame& f, const std::function<bool(uint32_t)>& test,
+                const game_e2e::Box& area = {0, 0, 320, 240}) {
+    int n = 0;
+    for (int y = area.y; y < area.y + area.h; ++y)
+        for (int x = area.x; x < area.x + area.w; ++x)
+            n += test(f.at(x, y)) ? 1 : 0;
+    return n;
+}
+
+bool isGrey(uint32_t c) {
+    return (c >> 16) == ((c >> 8) & 0xFF) && ((c >> 8) & 0xFF) == (c & 0xFF);
+}
+
+// testbitmap and testalpha fill 640x480 rows with memset((i * 255) / 480):
+// at 2:1, panel row y is the average of rows 2y and 2y + 1, rounded down.
+uint32_t halvedGradientRow(int y) {
+    const uint32_t level = ((2 * y * 255) / 480 + ((2 * y + 1) * 255) / 480) / 2;
+    return level * 0x010101;
+}
+
+int gradientMismatches(const game_e2e::Frame& f, const game_e2e::Box& area) {
+    int n = 0;
+    for (int y = area.y; y < area.y + area.h; ++y)
+        for (int x = area.x; x < area.x + area.w; ++x)
+            n += f.at(x, y) != halvedGradientRow(y) ? 1 : 0;
+    return n;
+}
+
+const std::vector<std::string> kShotAndKeys(const std::string& at) {
+    return {"--input", "{dir}/keys.txt", "--screenshot", at + ":{dir}/shot.png"};
+}
+
+// The pixels of an 8-bit Windows bitmap (bottom-up rows, a palette of
+// blue, green, red and a spare byte), as 0xRRGGBB.
+struct Bitmap {
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * w + x]; }
+};
+
+Bitmap readBitmap(const fs::path& path) {
+    const std::string bytes = sim_support::readFile(path);
+    auto le = [&](size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = n - 1; i >= 0; --i)
+            v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
+        return v;
+    };
+    Bitmap b;
+    if (bytes.size() < 54 || le(28, 2) != 8)
+        return b;
+    const uint32_t offset = le(10, 4), headerSize = le(14, 4);
+    b.w = static_cast<int>(le(18, 4));
+    b.h = static_cast<int>(le(22, 4));
+    const size_t pitch = (static_cast<size_t>(b.w) + 3) & ~size_t(3);
+    b.pixels.resize(static_cast<size_t>(b.w) * b.h);
+    for (int y = 0; y < b.h; ++y)
+        for (int x = 0; x < b.w; ++x) {
+            const uint8_t index = static_cast<uint8_t>(bytes[offset + (b.h - 1 - y) * pitch + x]);
+            b.pixels[static_cast<size_t>(y) * b.w + x] = le(14 + headerSize + 4 * index, 3);
+        }
+    return b;
+}
+
+// A 2x2 block of panel colours as the panel shows it at 2:1.
+uint32_t average4(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    uint32_t out = 0;
+    for (int shift : {0, 8, 16})
+        out |= ((((a >> shift) & 0xFF) + ((b >> shift) & 0xFF) + ((c >> shift) & 0xFF) +
+                 ((d >> shift) & 0xFF)) /
+                4)
+               << shift;
+    return out;
+}
+
+const ForeignProgram kDrawingPrograms[] = {
+    // 640x480 at 8 bits with its own palette: waves that cycle through the
+    // physical palette, boats, a fade in; a key starts the fade out, and the
+    // program ends when it is black. Two shots a quarter second apart show
+    // the waves moving by palette alone.
+    {"SDL_testpalette",
+     "testpalette",
+     {{kSdl / "test" / "testpalette.c", "testpalette.c"}, {kSdl / "test" / "sail.bmp", "sail.bmp"}},
+     "testpalette",
+     {"--input", "{dir}/keys.txt", "--screenshot", "7s:{dir}/shot.png", "--screenshot",
+      "7250ms:{dir}/later.png"},
+     " frames, ",
+     [](const OutsideProject& p) { writeKeys(p, "8s A\n8200ms -\n"); },
+     [](const OutsideProject& p) {
+         const game_e2e::Frame first = shot(p), later = shot(p, "later.png");
+         ASSERT_TRUE(first.valid() && later.valid());
+         const int black = countPixels(first, [](uint32_t c) { return c == 0; });
+         EXPECT_LT(black, 320 * 240 / 20) << "640x480 fills the panel";
+         const int bluish =
+             countPixels(first, [](uint32_t c) { return (c & 0xFF) > ((c >> 16) & 0xFF); });
+         EXPECT_GT(bluish, 320 * 240 / 2) << "mostly water";
+         EXPECT_GT(first.differences(later), 320 * 240 / 4) << "the waves cycle";
+     }},
+    // 640x480 at 8 bits (SDL_ANYFORMAT): 100 icons moving over black, each
+    // update a list of rectangles; any key ends it with its frame rate.
+    {"SDL_testsprite",
+     "testsprite",
+     {{kSdl / "test" / "testsprite.c", "testsprite.c"}, {kSdl / "test" / "icon.bmp", "icon.bmp"}},
+     "testsprite",
+     {"--input", "{dir}/keys.txt", "--screenshot", "2s:{dir}/shot.png", "--screenshot",
+      "2500ms:{dir}/later.png"},
+     "frames per second",
+     [](const OutsideProject& p) { writeKeys(p, "3s A\n3100ms -\n"); },
+     [](const OutsideProject& p) {
+         const game_e2e::Frame first = shot(p), later = shot(p, "later.png");
+         ASSERT_TRUE(first.valid() && later.valid());
+         const int lit = countPixels(first, [](uint32_t c) { return c != 0; });
+         EXPECT_GT(lit, 320 * 240 / 20) << "the sprites are drawn";
+         EXPECT_LT(lit, 320 * 240 * 3 / 4) << "over a black background";
+         for (const game_e2e::Box quarter :
+              {game_e2e::Box{0, 0, 160, 120}, {160, 0, 160, 120}, {0, 120, 160, 120},
+               {160, 120, 160, 120}})
+             EXPECT_GT(countPixels(first, [](uint32_t c) { return c != 0; }, quarter), 100)
+                 << "sprites all over the 640x480 screen";
+         EXPECT_GT(first.differences(later), 500) << "the sprites move";
+     }},
+    // 640x480 at the screen's depth (32): a grey gradient, row by row, that
+    // the panel shows exactly, each row the average of two.
+    {"SDL_testbitmap",
+     "testbitmap",
+     {{kSdl / "test" / "testbitmap.c", "testbitmap.c"},
+      {kSdl / "test" / "picture.xbm", "picture.xbm"}},
+     "testbitmap",
+     kShotAndKeys("1s"),
+     "",
+     [](const OutsideProject& p) { writeKeys(p, "2s A\n2100ms -\n"); },
+     [](const OutsideProject& p) {
+         const game_e2e::Frame f = shot(p);
+         ASSERT_TRUE(f.valid());
+         EXPECT_EQ(gradientMismatches(f, {0, 0, 320, 240}), 0);
+     }},
+    // 640x480x32: the same gradient, and an icon blended inside a clip
+    // rectangle 32 pixels in from the edges; SELECT (Escape) ends it.
+    {"SDL_testalpha",
+     "testalpha",
+     {{kSdl / "test" / "testalpha.c", "testalpha.c"}, {kSdl / "test" / "icon.bmp", "icon.bmp"}},
+     "testalpha",
+     kShotAndKeys("2s"),
+     "Screen is at 32 bits per pixel",
+     [](const OutsideProject& p) { writeKeys(p, "3s SELECT\n3100ms -\n"); },
+     [](const OutsideProject& p) {
+         const game_e2e::Frame f = shot(p);
+         ASSERT_TRUE(f.valid());
+         EXPECT_EQ(gradientMismatches(f, {0, 0, 320, 16}) +
+                       gradientMismatches(f, {0, 224, 320, 16}) +
+                       gradientMismatches(f, {0, 16, 16, 208}) +
+                       gradientMismatches(f, {304, 16, 16, 208}),
+                   0)
+             << "outside the clip rectangle the gradient stays";
+         EXPECT_GT(gradientMismatches(f, {16, 16, 288, 208}), 50) << "the icon is drawn";
+     }},
+    // 640x480 at 8 bits with a grey palette: a grey pattern; START (Return)
+    // sets the mode again, full screen; the system's quit request ends it.
+    {"SDL_graywin",
+     "graywin",
+     {{kSdl / "test" / "graywin.c", "graywin.c"}},
+     "graywin",
+     kShotAndKeys("1500ms"),
+     "Screen is in fullscreen mode",
+     [](const OutsideProject& p) { writeKeys(p, "1s START\n1100ms -\n2s QUIT\n2100ms -\n"); },
+     [](const OutsideProject& p) {
+         const game_e2e::Frame f = shot(p);
+         ASSERT_TRUE(f.valid());
+         EXPECT_EQ(countPixels(f, [](uint32_t c) { return !isGrey(c); }), 0);
+         EXPECT_GT(countPixels(f, [&](uint32_t c) { return c != f.at(0, 0); }), 320 * 240 / 10)
+             << "a pattern, not one grey";
+     }},
+    // 640x480 at the screen's depth: sample.bmp slides from the left edge to
+    // the centre a pixel a step (each step's first column stays behind), stays
+    // five seconds, and the program ends by itself. The panel shows that
+    // screen halved, exactly.
+    {"SDL_testwin",
+     "testwin",
+     {{kSdl / "test" / "testwin.c", "testwin.c"}, {kSdl / "test" / "sample.bmp", "sample.bmp"}},
+     "testwin",
+     {"--screenshot", "4s:{dir}/shot.png"},
+     "Set 640x480x32 mode",
+     {},
+     [](const OutsideProject& p) {
+         const game_e2e::Frame f = shot(p);
+         ASSERT_TRUE(f.valid());
+         const Bitmap picture = readBitmap(kSdl / "test" / "sample.bmp");
+         ASSERT_GT(picture.w, 0);
+         const int left = (640 - picture.w) / 2, top = (480 - picture.h) / 2;
+         auto screen = [&](int x, int y) -> uint32_t {
+             if (y < top || y >= top + picture.h || x >= left + picture.w)
+                 return 0;
+             return picture.at(std::max(0, x - left), y - top);
+         };
+         int wrong = 0;
+         for (int y = 0; y < 240; ++y)
+             for (int x = 0; x < 320; ++x)
+                 wrong += f.at(x, y) != average4(screen(2 * x, 2 * y), screen(2 * x + 1, 2 * y),
+                                                 screen(2 * x, 2 * y + 1),
+                                                 screen(2 * x + 1, 2 * y + 1));
+         EXPECT_EQ(wrong, 0);
+     }},
+    // 640x480: prints each key and ends at the quit request. Nothing is drawn,
+    // and no arrow appears: the panel stays black.
+    {"SDL_checkkeys",
+     "checkkeys",
+     {{kSdl / "test" / "checkkeys.c", "checkkeys.c"}},
+     "checkkeys",
+     kShotAndKeys("1500ms"),
+     "Key released:  306-left ctrl",
+     [](const OutsideProject& p) { writeKeys(p, "1s A\n1200ms -\n2s QUIT\n2100ms -\n"); },
+     [](const OutsideProject& p) {
+         const game_e2e::Frame f = shot(p);
+         ASSERT_TRUE(f.valid());
+         EXPECT_EQ(countPixels(f, [](uint32_t c) { return c != 0; }), 0);
+     }},
+    // A 64x88 YUY2 overlay stretched over a 320x440 screen, which the panel
+    // shows scaled to 174x240 in its middle: the moose inside, black around.
+    {"SDL_testoverlay2",
+     "testoverlay2",
+     {{kSdl / "test" / "testoverlay2.c", "testoverlay2.c"},
+      {kSdl / "test" / "moose.dat", "moose.dat"}},
+     "testoverlay2",
+     kShotAndKeys("2s"),
+     "software YUY2 overlay",
+     [](const OutsideProject& p) { writeKeys(p, "3s QUIT\n3100ms -\n"); },
+     [](const OutsideProject& p) {
+         const game_e2e::Frame f = shot(p);
+         ASSERT_TRUE(f.valid());
+         auto lit = [](uint32_t c) { return c != 0; };
+         EXPECT_EQ(countPixels(f, lit, {0, 0, 73, 240}) + countPixels(f, lit, {247, 0, 73, 240}),
+                   0)
+             << "nothing outside the screen's place";
+         EXPECT_GT(countPixels(f, lit, {73, 0, 174, 240}), 174 * 240 / 2) << "the moose";
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(SdlTests, SdkForeignProgram, ::testing::ValuesIn(kDrawingPrograms),
                          [](const auto& info) { return info.param.name; });
 
 // zlib's minigzip compresses a file beside the module into a gzip file that

@@ -1,4 +1,6 @@
-/* LCD video driver: one 320x240x32 mode over the firmware's framebuffer. */
+/* LCD video driver: the panel's 320x240x32 mode over the firmware's
+   framebuffer, and every other mode up to 640x480 at 8, 15, 16, 24 or 32 bits
+   through a shadow surface that each update converts onto the panel. */
 #ifndef SDL_slcd_video_h
 #define SDL_slcd_video_h
 
@@ -10,12 +12,23 @@ extern "C" {
 
 #include <stdint.h>
 
+#include "SDL_slcd_shadow.h"
+
 struct SDL_PrivateVideoData {
-    SDL_Rect mode;             /* the panel's one mode */
-    SDL_Rect* SDL_modelist[2]; /* that mode, then null */
+    SDL_Rect modes[2];         /* 640x480, then the panel's 320x240 */
+    SDL_Rect* SDL_modelist[3]; /* those, then null */
     int32_t w;
     int32_t h;
-    void* buffer; /* unused: the screen is the firmware's framebuffer */
+    void* buffer;      /* the shadow surface's pixels; null in the panel's mode */
+    SLCD_Shadow shadow; /* how the shadow lands on the panel */
+    uint32_t palette[256]; /* an 8-bit screen's, as panel pixels */
+    /* A program that changes the palette twice without an update between
+       (a fade with delays) sees each change at once from then on, until an
+       update follows a change again. */
+    int paletteAtOnce;
+    int lastWasPalette;
+    int shown; /* the mode has been updated once: its picture is on the panel */
+    int cursorShown; /* what SDL last asked of the (invisible) cursor */
 };
 
 #endif

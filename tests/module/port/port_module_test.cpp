@@ -9,6 +9,9 @@
 #include <SDL_ttf.h>
 #include <png.h>
 
+#include "mode_cases.h"
+
+#include <array>
 #include <cinttypes>
 #include <cstdio>
 #include <fstream>
@@ -345,6 +348,220 @@ TEST(PortModules, ScreenshotsShowExactlyWhatWasDrawn) {
     ASSERT_EQ(second.w, 320);
     EXPECT_EQ(differences(second, composedFrame(splash, textW, textH, text), &where), 0)
         << "composed frame: " << where;
+}
+
+// ---- video modes ----
+
+// What the panel must show for a shadow surface of each mode: its pixels as
+// panel colours (15/16 bits widened by repeating their top bits, 8 bits
+// through the palette), centred when it fits, else scaled down to fit with
+// its aspect kept, at exactly 2:1 as the average (rounded down) of each 2x2
+// block, otherwise as the source pixel nearest each panel pixel's centre.
+struct ShadowPicture {
+    int w = 0, h = 0, bpp = 0;
+    std::vector<uint32_t> raw; // as the module wrote them; 0 where it did not
+    std::array<uint32_t, 256> palette{};
+};
+
+uint32_t widen5(uint32_t v) { return v << 3 | v >> 2; }
+uint32_t widen6(uint32_t v) { return v << 2 | v >> 4; }
+
+uint32_t panelColour(const ShadowPicture& s, uint32_t v) {
+    switch (s.bpp) {
+    case 8:
+        return s.palette[v & 0xFF];
+    case 15:
+        return widen5((v >> 10) & 31) << 16 | widen5((v >> 5) & 31) << 8 | widen5(v & 31);
+    case 16:
+        return widen5((v >> 11) & 31) << 16 | widen6((v >> 5) & 63) << 8 | widen5(v & 31);
+    default:
+        return v & 0xFFFFFF;
+    }
+}
+
+Image expectedPanel(const ShadowPicture& s) {
+    Image panel{320, 240, std::vector<uint8_t>(320 * 240 * 3, 0)};
+    auto at = [&](int x, int y) { return panelColour(s, s.raw[size_t(y) * s.w + x]); };
+    int outW = s.w, outH = s.h;
+    if (s.w > 320 || s.h > 240) {
+        if (320 * s.h <= 240 * s.w) {
+            outW = 320, outH = s.h * 320 / s.w;
+        } else {
+            outH = 240, outW = s.w * 240 / s.h;
+        }
+    }
+    const int left = (320 - outW) / 2, top = (240 - outH) / 2;
+    const bool halved = 2 * outW == s.w && 2 * outH == s.h;
+    for (int py = 0; py < outH; py++) {
+        for (int px = 0; px < outW; px++) {
+            uint32_t colour;
+            if (outW == s.w && outH == s.h) {
+                colour = at(px, py);
+            } else if (halved) {
+                const uint32_t four[4] = {at(2 * px, 2 * py), at(2 * px + 1, 2 * py),
+                                          at(2 * px, 2 * py + 1), at(2 * px + 1, 2 * py + 1)};
+                colour = 0;
+                for (int shift : {0, 8, 16}) {
+                    uint32_t sum = 0;
+                    for (uint32_t c : four)
+                        sum += (c >> shift) & 0xFF;
+                    colour |= (sum / 4) << shift;
+                }
+            } else {
+                colour = at((2 * px + 1) * s.w / (2 * outW), (2 * py + 1) * s.h / (2 * outH));
+            }
+            panel.set(left + px, top + py, colour);
+        }
+    }
+    return panel;
+}
+
+void drawPicture(ShadowPicture& s, uint32_t seed, int x0, int y0, int w, int h) {
+    for (int y = y0; y < y0 + h; y++)
+        for (int x = x0; x < x0 + w; x++)
+            if (mode_cases::drawn(x, y))
+                s.raw[size_t(y) * s.w + x] = mode_cases::raw(x, y, seed);
+}
+
+void setPalette(ShadowPicture& s, uint32_t seed) {
+    for (int i = 0; i < 256; i++) {
+        uint8_t r, g, b;
+        mode_cases::paletteColour(i, seed, &r, &g, &b);
+        s.palette[i] = uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+    }
+}
+
+struct ExpectedFrame {
+    std::string what;
+    Image panel;
+};
+
+// SDL_Init shows the panel once, where SDL's own arrow would have appeared:
+// port_modes's frames come after that one.
+constexpr size_t kFramesBeforeModes = 1;
+
+// Every flushed frame of port_modes's cases, in order.
+std::vector<ExpectedFrame> expectedModeFrames() {
+    using namespace mode_cases;
+    std::vector<ExpectedFrame> frames;
+    for (int i = 0; i < kCaseCount; i++) {
+        const Case& c = kCases[i];
+        const std::string name = std::to_string(c.w) + "x" + std::to_string(c.h) + "x" +
+                                 std::to_string(c.bpp);
+        ShadowPicture s;
+        s.w = c.w, s.h = c.h, s.bpp = c.bpp;
+        s.raw.assign(size_t(c.w) * c.h, 0);
+        setPalette(s, seedOf(i, 0));
+        drawPicture(s, seedOf(i, 0), 0, 0, c.w, c.h);
+        frames.push_back({name + " whole", expectedPanel(s)});
+        if (c.steps & RECTANGLE) {
+            int x, y, w, h;
+            rectangleOf(c, &x, &y, &w, &h);
+            drawPicture(s, seedOf(i, 1), x, y, w, h);
+            frames.push_back({name + " rectangle", expectedPanel(s)});
+        }
+        if (c.steps & PALETTE) {
+            setPalette(s, seedOf(i, 2));
+            frames.push_back({name + " palette", expectedPanel(s)});
+        }
+    }
+    return frames;
+}
+
+TEST(PortModules, EveryModeShowsItsPictureOnThePanel) {
+    const std::vector<ExpectedFrame> frames = expectedModeFrames();
+    const std::string shots = std::string(WORK_DIR) + "/port_modes-frame";
+    std::vector<std::string> options;
+    for (size_t n = 1; n <= frames.size(); n++) {
+        options.push_back("--screenshot");
+        options.push_back("frame:" + std::to_string(kFramesBeforeModes + n) + ":" + shots +
+                          std::to_string(n) + ".png");
+    }
+    SimRun run = runModule("port_modes", options);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> offered = {
+        "listed 640x480",
+        "listed 320x240",
+        "ok 640x480x16 16 641x480x16 0 320x240x8 8 100x100x12 16 1x1x32 32",
+        "800x600 refused: No video mode large enough for 800x600",
+    };
+    ASSERT_GE(run.lines.size(), offered.size()) << run.output;
+    EXPECT_EQ(std::vector<std::string>(run.lines.begin(), run.lines.begin() + offered.size()),
+              offered);
+    // The panel's own mode has no palette flag; an 8-bit screen's palette is
+    // the driver's (SDL_HWPALETTE, 0x20000000); all are frameless (0x20).
+    EXPECT_EQ(run.lines[offered.size()], "case 0: 320x240x32 pitch 1280 flags 20");
+    EXPECT_EQ(run.lines[offered.size() + 2], "case 2: 320x240x8 pitch 320 flags 20000020");
+    EXPECT_EQ(run.lines[offered.size() + 5], "case 5: 161x121x15 pitch 324 flags 20");
+
+    for (size_t n = 1; n <= frames.size(); n++) {
+        const ExpectedFrame& want = frames[n - 1];
+        Image got = readPng(shots + std::to_string(n) + ".png");
+        ASSERT_EQ(got.w, 320) << "frame " << n << " (" << want.what << ") missing";
+        std::string where;
+        EXPECT_EQ(differences(got, want.panel, &where), 0)
+            << "frame " << n << " (" << want.what << "): " << where;
+    }
+}
+
+// An overlay lands inside the part of the panel its screen rectangle covers,
+// whatever the mode: the rest of the panel keeps the screen's picture.
+TEST(PortModules, AnOverlayIsDrawnInsideItsRectangleInEveryMode) {
+    struct Shown {
+        int w, h, bpp;
+        uint32_t seed;
+        int x, y, ow, oh; // where on the screen, clipped to it
+        int left, top;    // the screen's place on the panel
+        int scale;        // screen pixels a panel pixel
+    };
+    const Shown shown[] = {
+        {200, 150, 16, 1001, 150, 100, 50, 50, 60, 45, 1},
+        {640, 480, 32, 1002, 300, 200, 150, 100, 0, 0, 2},
+        {320, 240, 32, 1003, 10, 10, 64, 48, 0, 0, 1},
+    };
+    const size_t firstFrame = kFramesBeforeModes + expectedModeFrames().size() + 1;
+    const std::string shots = std::string(WORK_DIR) + "/port_modes-overlay";
+    std::vector<std::string> options;
+    for (size_t i = 0; i < std::size(shown); i++) {
+        options.push_back("--screenshot");
+        options.push_back("frame:" + std::to_string(firstFrame + 2 * i + 1) + ":" + shots +
+                          std::to_string(i) + ".png");
+    }
+    SimRun run = runModule("port_modes", options);
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (size_t i = 0; i < std::size(shown); i++) {
+        const Shown& o = shown[i];
+        SCOPED_TRACE(std::to_string(o.w) + "x" + std::to_string(o.h) + "x" +
+                     std::to_string(o.bpp));
+        ShadowPicture s;
+        s.w = o.w, s.h = o.h, s.bpp = o.bpp;
+        s.raw.assign(size_t(o.w) * o.h, 0);
+        drawPicture(s, o.seed, 0, 0, o.w, o.h);
+        const Image picture = expectedPanel(s);
+        const Image got = readPng(shots + std::to_string(i) + ".png");
+        ASSERT_EQ(got.w, 320);
+        // The overlay's panel rectangle, and a pixel's margin around it where
+        // a 2:1 block may mix both.
+        const int x0 = o.left + o.x / o.scale, y0 = o.top + o.y / o.scale;
+        const int x1 = o.left + (o.x + o.ow) / o.scale, y1 = o.top + (o.y + o.oh) / o.scale;
+        const uint32_t grey = got.at((x0 + x1) / 2, (y0 + y1) / 2);
+        const int r = grey >> 16, g = (grey >> 8) & 0xFF, b = grey & 0xFF;
+        EXPECT_GT(r, 120) << "the overlay is light grey";
+        EXPECT_LE(std::abs(r - g) + std::abs(g - b), 16) << std::hex << grey;
+        int outside = 0, inside = 0;
+        for (int y = 0; y < 240; y++) {
+            for (int x = 0; x < 320; x++) {
+                const bool in = x >= x0 && x < x1 && y >= y0 && y < y1;
+                const bool near = x >= x0 - 1 && x <= x1 && y >= y0 - 1 && y <= y1;
+                if (!near && got.at(x, y) != picture.at(x, y))
+                    outside++;
+                if (in && x > x0 && y > y0 && x < x1 - 1 && y < y1 - 1 && got.at(x, y) != grey)
+                    inside++;
+            }
+        }
+        EXPECT_EQ(outside, 0) << "pixels changed outside the overlay";
+        EXPECT_EQ(inside, 0) << "pixels of the overlay not its colour";
+    }
 }
 
 // ---- the game under the system's quit request ----

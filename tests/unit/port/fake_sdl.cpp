@@ -40,3 +40,27 @@ extern "C" int SDL_PrivateQuit(void) {
     sdl.quits++;
     return 1;
 }
+
+extern "C" SDL_PixelFormat* SDL_ReallocFormat(SDL_Surface* surface, int bpp, Uint32 Rmask,
+                                              Uint32 Gmask, Uint32 Bmask, Uint32 Amask) {
+    if (sdl.failReallocFormat) {
+        SDL_Error(SDL_ENOMEM);
+        return nullptr;
+    }
+    auto& fake = sdl.formats.emplace_back(std::make_unique<FakeFormat>());
+    SDL_PixelFormat& f = fake->format;
+    f.BitsPerPixel = static_cast<Uint8>(bpp);
+    f.BytesPerPixel = static_cast<Uint8>((bpp + 7) / 8);
+    f.Rmask = Rmask;
+    f.Gmask = Gmask;
+    f.Bmask = Bmask;
+    f.Amask = Amask;
+    if (bpp == 8) {
+        fake->colors.resize(256);
+        fake->palette.ncolors = 256;
+        fake->palette.colors = fake->colors.data();
+        f.palette = &fake->palette;
+    }
+    surface->format = &f;
+    return &f;
+}

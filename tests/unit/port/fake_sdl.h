@@ -3,12 +3,21 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "SDL_error.h"
 #include "SDL_events.h"
 #include "SDL_keyboard.h"
+#include "SDL_video.h"
+
+// A pixel format that SDL_ReallocFormat hands a surface, with its palette.
+struct FakeFormat {
+    SDL_PixelFormat format{};
+    SDL_Palette palette{};
+    std::vector<SDL_Color> colors;
+};
 
 struct KeyReport {
     Uint8 state;
@@ -21,6 +30,8 @@ struct FakeSdl {
     std::map<std::string, std::string> env;
     std::vector<KeyReport> keys;
     int quits = 0;
+    std::vector<std::unique_ptr<FakeFormat>> formats;
+    bool failReallocFormat = false;
 };
 
 extern FakeSdl sdl;

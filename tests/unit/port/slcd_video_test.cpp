@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 #include "SDL_slcd_video.h"
 #include "fake_firmware.h"
@@ -53,7 +55,9 @@ TEST_F(SlcdVideoTest, DeviceCarriesOnlyTheDriversOperations) {
                     (void*)device->SetColors, (void*)device->UpdateRects, (void*)device->VideoQuit,
                     (void*)device->AllocHWSurface, (void*)device->LockHWSurface,
                     (void*)device->UnlockHWSurface, (void*)device->FreeHWSurface,
-                    (void*)device->InitOSKeymap, (void*)device->PumpEvents, (void*)device->free}) {
+                    (void*)device->InitOSKeymap, (void*)device->PumpEvents, (void*)device->free,
+                    (void*)device->CreateWMCursor, (void*)device->FreeWMCursor,
+                    (void*)device->ShowWMCursor}) {
         EXPECT_NE(op, nullptr);
     }
     // Where these stay empty SDL takes its own software paths.
@@ -61,8 +65,7 @@ TEST_F(SlcdVideoTest, DeviceCarriesOnlyTheDriversOperations) {
          {(void*)device->ToggleFullScreen, (void*)device->CreateYUVOverlay,
           (void*)device->CheckHWBlit, (void*)device->FillHWRect, (void*)device->SetHWColorKey,
           (void*)device->SetHWAlpha, (void*)device->FlipHWSurface, (void*)device->SetGamma,
-          (void*)device->SetCaption, (void*)device->GrabInput, (void*)device->CreateWMCursor,
-          (void*)device->ShowWMCursor}) {
+          (void*)device->SetCaption, (void*)device->GrabInput}) {
         EXPECT_EQ(op, nullptr);
     }
     EXPECT_EQ(device->info.hw_available, 0u);
@@ -114,9 +117,8 @@ TEST_F(SlcdVideoTest, VideoInitAllocatesNothing) {
     EXPECT_EQ(device->VideoInit(device, &format), 0);
     EXPECT_EQ(fw.heapBlocks.size(), held);
     ASSERT_NE(device->hidden->SDL_modelist[0], nullptr);
-    EXPECT_EQ(device->hidden->SDL_modelist[0]->w, 320);
-    EXPECT_EQ(device->hidden->SDL_modelist[0]->h, 240);
-    EXPECT_EQ(device->hidden->SDL_modelist[1], nullptr);
+    ASSERT_NE(device->hidden->SDL_modelist[1], nullptr);
+    EXPECT_EQ(device->hidden->SDL_modelist[2], nullptr);
 }
 
 // SDL_Quit, then SDL_Init again, as a program may: the buttons' timer that
@@ -130,22 +132,30 @@ TEST_F(SlcdVideoTest, VideoQuitGivesBackWhatTheKeymapTook) {
     EXPECT_EQ(fw.heapBlocks.size(), held);
 }
 
-TEST_F(SlcdVideoTest, ListModesOffersOne320x240ModeAt32BitsOnly) {
+// Largest first; SDL takes any size up to the largest (handles_any_size), so
+// SDL_VideoModeOK accepts exactly the sizes up to 640x480.
+TEST_F(SlcdVideoTest, ListModesOffersUpTo640x480AtEveryDepthItConverts) {
     createAndInit();
+    EXPECT_EQ(device->handles_any_size, 1);
     SDL_PixelFormat asked{};
-    for (Uint8 bpp : {1, 8, 15, 16, 24}) {
+    for (Uint8 bpp : {1, 4, 12, 31}) {
         asked.BitsPerPixel = bpp;
         EXPECT_EQ(device->ListModes(device, &asked, 0), nullptr) << int(bpp) << " bits";
     }
-    asked.BitsPerPixel = 32;
-    SDL_Rect** modes = device->ListModes(device, &asked, SDL_FULLSCREEN | SDL_HWSURFACE);
-    ASSERT_NE(modes, nullptr);
-    ASSERT_NE(modes[0], nullptr);
-    EXPECT_EQ(modes[0]->x, 0);
-    EXPECT_EQ(modes[0]->y, 0);
-    EXPECT_EQ(modes[0]->w, 320);
-    EXPECT_EQ(modes[0]->h, 240);
-    EXPECT_EQ(modes[1], nullptr);
+    for (Uint8 bpp : {8, 15, 16, 24, 32}) {
+        asked.BitsPerPixel = bpp;
+        SDL_Rect** modes = device->ListModes(device, &asked, SDL_FULLSCREEN | SDL_HWSURFACE);
+        ASSERT_NE(modes, nullptr) << int(bpp) << " bits";
+        ASSERT_NE(modes[0], nullptr);
+        ASSERT_NE(modes[1], nullptr);
+        EXPECT_EQ(modes[2], nullptr);
+        EXPECT_EQ(modes[0]->x, 0);
+        EXPECT_EQ(modes[0]->y, 0);
+        EXPECT_EQ(modes[0]->w, 640);
+        EXPECT_EQ(modes[0]->h, 480);
+        EXPECT_EQ(modes[1]->w, 320);
+        EXPECT_EQ(modes[1]->h, 240);
+    }
 }
 
 TEST_F(SlcdVideoTest, SetVideoModeBindsTheScreenToTheFramebufferAsASoftwareSurface) {
@@ -175,12 +185,12 @@ TEST_F(SlcdVideoTest, SetVideoModeBindsTheScreenToTheFramebufferAsASoftwareSurfa
     EXPECT_EQ(SDL_FULLSCREEN, 0x80000000u);
 }
 
-TEST_F(SlcdVideoTest, SetVideoModeRefusesEveryOtherModeAndLeavesTheScreenAlone) {
+TEST_F(SlcdVideoTest, SetVideoModeRefusesWhatItCannotShowAndLeavesTheScreenAlone) {
     struct Case {
         int w, h, bpp;
     };
-    const Case cases[] = {{320, 240, 16}, {640, 480, 32}, {240, 320, 32},
-                          {320, 240, 24}, {0, 0, 32},     {320, 240, 0}};
+    const Case cases[] = {{641, 480, 32}, {640, 481, 16}, {1024, 768, 8}, {0, 0, 32},
+                          {320, 0, 16},   {320, 240, 0},  {320, 240, 12}, {320, 240, 4}};
     createAndInit();
     for (const Case& c : cases) {
         sdl.error.clear();
@@ -193,6 +203,170 @@ TEST_F(SlcdVideoTest, SetVideoModeRefusesEveryOtherModeAndLeavesTheScreenAlone) 
         EXPECT_EQ(screen.flags, Uint32(SDL_SWSURFACE | SDL_PREALLOC));
         EXPECT_EQ(screen.pixels, nullptr);
     }
+}
+
+// Any other mode: a software surface of its own, in the size and depth asked
+// for, with the panel cleared to black around it.
+TEST_F(SlcdVideoTest, OtherModesGetAShadowSurfaceOfTheirOwn) {
+    struct Case {
+        int w, h, bpp;
+        Uint32 asked, kept;
+        int pitch;
+        Uint32 rmask, gmask, bmask;
+    };
+    const Case cases[] = {
+        {320, 240, 16, 0, 0, 640, 0xF800, 0x07E0, 0x001F},
+        {160, 120, 15, SDL_HWSURFACE | SDL_DOUBLEBUF, 0, 320, 0x7C00, 0x03E0, 0x001F},
+        {640, 480, 8, SDL_FULLSCREEN, SDL_FULLSCREEN | SDL_HWPALETTE, 640, 0, 0, 0},
+        {101, 77, 24, 0, 0, 304, 0xFF0000, 0xFF00, 0xFF},
+        {400, 300, 32, SDL_FULLSCREEN | SDL_DOUBLEBUF, SDL_FULLSCREEN, 1600, 0xFF0000, 0xFF00,
+         0xFF},
+        {33, 9, 8, 0, SDL_HWPALETTE, 36, 0, 0, 0},
+    };
+    createAndInit();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + "x" +
+                     std::to_string(c.bpp));
+        std::fill(fw.framebuffer.begin(), fw.framebuffer.end(), 0x5A);
+        ASSERT_EQ(setMode(c.w, c.h, c.bpp, c.asked), &screen);
+        EXPECT_EQ(screen.w, c.w);
+        EXPECT_EQ(screen.h, c.h);
+        EXPECT_EQ(screen.pitch, c.pitch);
+        EXPECT_EQ(screen.flags, c.kept);
+        ASSERT_NE(screen.pixels, nullptr);
+        EXPECT_NE(screen.pixels, fw.framebuffer.data());
+        EXPECT_EQ(device->hidden->buffer, screen.pixels);
+        ASSERT_NE(screen.format, nullptr);
+        EXPECT_EQ(screen.format->BitsPerPixel, c.bpp);
+        EXPECT_EQ(screen.format->Rmask, c.rmask);
+        EXPECT_EQ(screen.format->Gmask, c.gmask);
+        EXPECT_EQ(screen.format->Bmask, c.bmask);
+        EXPECT_EQ(screen.format->palette != nullptr, c.bpp == 8);
+        EXPECT_TRUE(std::all_of(fw.framebuffer.begin(), fw.framebuffer.end(),
+                                [](uint8_t b) { return b == 0; }));
+    }
+    // Back to the panel's mode: the framebuffer again, in the panel's format,
+    // and the shadow given back (TearDown sees the heap).
+    ASSERT_EQ(setMode(320, 240, 32, 0), &screen);
+    EXPECT_EQ(screen.pixels, fw.framebuffer.data());
+    EXPECT_EQ(screen.pitch, 1280);
+    EXPECT_EQ(screen.format->BitsPerPixel, 32);
+    EXPECT_EQ(screen.format->Rmask, 0x00FF0000u);
+    EXPECT_EQ(device->hidden->buffer, nullptr);
+    device->free(device);
+    device = nullptr;
+}
+
+TEST_F(SlcdVideoTest, AShadowModeTheHeapCannotHoldIsRefusedAndKeepsNothing) {
+    // The shadow's pixels, then the 16-bit table.
+    for (int failing : {1, 2}) {
+        SCOPED_TRACE("allocation " + std::to_string(failing) + " failing");
+        createAndInit();
+        ASSERT_EQ(setMode(320, 240, 32, 0), &screen);
+        const size_t held = fw.heapBlocks.size();
+        sdl.errorCode = -1;
+        fw.failing = {fw.allocations + failing};
+        EXPECT_EQ(setMode(640, 480, 16, 0), nullptr);
+        EXPECT_EQ(sdl.errorCode, SDL_ENOMEM);
+        EXPECT_EQ(fw.heapBlocks.size(), held);
+        EXPECT_EQ(screen.pixels, fw.framebuffer.data()) << "the screen stays as it was";
+        fw.failing.clear();
+        device->free(device);
+        device = nullptr;
+    }
+}
+
+// A 16-bit mode centred on the panel: an update converts its rectangles,
+// and only those, and flushes once.
+TEST_F(SlcdVideoTest, AnUpdateConvertsItsRectanglesOntoThePanel) {
+    createAndInit();
+    ASSERT_EQ(setMode(160, 120, 16, 0), &screen);
+    Uint16* pixels = static_cast<Uint16*>(screen.pixels);
+    std::fill(pixels, pixels + 160 * 120, Uint16(0xF800)); // full red
+    pixels[0] = 0x001F;                                     // full blue
+    SDL_Rect rects[2] = {{0, 0, 2, 1}, {150, 110, 20, 20}}; // the second reaches past the edge
+    device->UpdateRects(device, 2, rects);
+    EXPECT_EQ(fw.flushes, 1);
+    auto panel = [](int x, int y) {
+        uint32_t p;
+        std::memcpy(&p, &fw.framebuffer[(size_t(y) * 320 + x) * 4], 4);
+        return p;
+    };
+    EXPECT_EQ(panel(80, 60), 0x0000FFu);
+    EXPECT_EQ(panel(81, 60), 0xFF0000u);
+    EXPECT_EQ(panel(82, 60), 0u) << "outside the rectangles";
+    EXPECT_EQ(panel(80 + 159, 60 + 119), 0xFF0000u);
+    EXPECT_EQ(panel(80 + 160, 60 + 119), 0u) << "right of the screen";
+    EXPECT_EQ(panel(80 + 149, 60 + 110), 0u);
+    EXPECT_EQ(panel(80 + 150, 60 + 110), 0xFF0000u);
+}
+
+// The palette is the panel's: a change shows at the next update, however
+// small its rectangles, since a hardware palette changes the whole picture.
+TEST_F(SlcdVideoTest, APaletteChangeRedrawsTheWholeScreenAtTheNextUpdate) {
+    createAndInit();
+    ASSERT_EQ(setMode(640, 480, 8, 0), &screen);
+    std::memset(screen.pixels, 3, 640 * 480);
+    SDL_Color colors[4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {10, 20, 30, 0}};
+    EXPECT_EQ(device->SetColors(device, 0, 4, colors), 1);
+    SDL_Rect none = {0, 0, 0, 0};
+    device->UpdateRects(device, 1, &none);
+    auto panel = [](int x, int y) {
+        uint32_t p;
+        std::memcpy(&p, &fw.framebuffer[(size_t(y) * 320 + x) * 4], 4);
+        return p;
+    };
+    EXPECT_EQ(panel(0, 0), 0x0A141Eu);
+    EXPECT_EQ(panel(319, 239), 0x0A141Eu);
+    colors[3] = {255, 0, 128, 0};
+    device->SetColors(device, 3, 1, &colors[3]);
+    EXPECT_EQ(panel(100, 100), 0x0A141Eu) << "not before the update";
+    SDL_Rect corner = {0, 0, 2, 2};
+    device->UpdateRects(device, 1, &corner);
+    EXPECT_EQ(panel(100, 100), 0xFF0080u);
+    std::memset(screen.pixels, 0, 640 * 480);
+    device->UpdateRects(device, 1, &corner);
+    EXPECT_EQ(panel(0, 0), 0u);
+    EXPECT_EQ(panel(1, 1), 0xFF0080u) << "no palette change: the rectangle alone";
+}
+
+// A fade done with palette changes and delays alone: from the second change
+// without an update between, each change shows at once, until an update
+// follows a change again.
+TEST_F(SlcdVideoTest, PaletteChangesWithoutUpdatesShowAtOnce) {
+    createAndInit();
+    ASSERT_EQ(setMode(320, 240, 8, 0), &screen);
+    std::memset(screen.pixels, 1, 320 * 240);
+    auto panel = [](int x, int y) {
+        uint32_t p;
+        std::memcpy(&p, &fw.framebuffer[(size_t(y) * 320 + x) * 4], 4);
+        return p;
+    };
+    SDL_Color grey = {40, 40, 40, 0};
+    device->SetColors(device, 1, 1, &grey);
+    device->SetColors(device, 1, 1, &grey);
+    EXPECT_EQ(fw.flushes, 0) << "nothing of the mode shown yet";
+    SDL_Rect one = {0, 0, 1, 1};
+    device->UpdateRects(device, 1, &one);
+    grey = {50, 50, 50, 0};
+    device->SetColors(device, 1, 1, &grey);
+    EXPECT_EQ(fw.flushes, 1);
+    for (Uint8 level : {60, 70, 80}) {
+        grey = {level, level, level, 0};
+        device->SetColors(device, 1, 1, &grey);
+        EXPECT_EQ(panel(5, 5), 0x010101u * level);
+    }
+    EXPECT_EQ(fw.flushes, 4);
+    device->UpdateRects(device, 1, &one);
+    EXPECT_EQ(fw.flushes, 5);
+    // Changed, then updated: one flush a frame again.
+    for (Uint8 level : {90, 100}) {
+        grey = {level, level, level, 0};
+        device->SetColors(device, 1, 1, &grey);
+        device->UpdateRects(device, 1, &one);
+        EXPECT_EQ(panel(5, 5), 0x010101u * level);
+    }
+    EXPECT_EQ(fw.flushes, 7);
 }
 
 TEST_F(SlcdVideoTest, EveryUpdateFlushesTheWholeFramebufferOnce) {
@@ -217,6 +391,27 @@ TEST_F(SlcdVideoTest, VideoQuitKeepsTheFramebufferOutOfSdlsFrees) {
     EXPECT_EQ(fw.framebuffer[0], 0x5A) << "the picture stays";
     device->VideoQuit(device);
     EXPECT_EQ(screen.pixels, nullptr);
+}
+
+// SDL draws its own arrow into the screen unless the driver shows a cursor:
+// the driver takes every cursor and draws nothing. Where SDL's arrow updated
+// the screen (appearing, going), the panel is shown as it is.
+TEST_F(SlcdVideoTest, CursorsAreTakenAndNeverDrawn) {
+    createAndInit();
+    std::fill(fw.framebuffer.begin(), fw.framebuffer.end(), 0x11);
+    Uint8 data[32] = {}, mask[32] = {};
+    WMcursor* cursor = device->CreateWMCursor(device, data, mask, 16, 16, 0, 0);
+    EXPECT_NE(cursor, nullptr);
+    EXPECT_EQ(device->ShowWMCursor(device, cursor), 1);
+    EXPECT_EQ(fw.flushes, 1);
+    EXPECT_EQ(device->ShowWMCursor(device, cursor), 1);
+    EXPECT_EQ(fw.flushes, 1) << "shown already";
+    EXPECT_EQ(device->ShowWMCursor(device, nullptr), 1);
+    EXPECT_EQ(device->ShowWMCursor(device, nullptr), 1);
+    EXPECT_EQ(fw.flushes, 2);
+    device->FreeWMCursor(device, cursor);
+    EXPECT_TRUE(std::all_of(fw.framebuffer.begin(), fw.framebuffer.end(),
+                            [](uint8_t b) { return b == 0x11; }));
 }
 
 TEST_F(SlcdVideoTest, PaletteAndHardwareSurfaceAnswers) {
