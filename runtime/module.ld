@@ -49,7 +49,9 @@ SECTIONS
         __tls_base = .;
         LONG(0)
         *(.tdata .tdata.* .gnu.linkonce.td.*)
+        __tdata_end = .;
         *(.tbss .tbss.* .gnu.linkonce.tb.* .tcommon)
+        __tls_end = .;
         . = ALIGN(4);
         *(.data .data.* .gnu.linkonce.d.*)
         . = ALIGN(4);
