@@ -1,5 +1,8 @@
-/* SDL's mutexes: recursive, over the port's semaphore (one unit), as SDL's
-   generic mutex is; they hold no kernel object. */
+/* SDL's mutexes, recursive. SDL's event queue takes one at every poll, so an
+   uncontended lock and unlock cost no kernel call: the lock word changes by
+   the CPU's atomic swap, and only a task that finds the mutex held goes to
+   sleep, on the port's semaphore (a lock with three states, as futex-based
+   mutexes have: free, held, held and perhaps waited for). */
 #include "SDL_config.h"
 
 #include "SDL_error.h"
@@ -11,10 +14,26 @@
 
 #include "runtime/heap.h"
 
+namespace {
+
+constexpr Uint32 kFree = 0;
+constexpr Uint32 kHeld = 1;
+constexpr Uint32 kWaited = 2; // held, and a task may sleep on it
+
+// No task switch can split the swap: it is one instruction.
+inline Uint32 exchange(volatile Uint32* word, Uint32 value) {
+    Uint32 old;
+    asm volatile("swp %0, %2, [%1]" : "=&r"(old) : "r"(word), "r"(value) : "memory");
+    return old;
+}
+
+} // namespace
+
 struct SDL_mutex {
-    SDL_semaphore sem;
+    volatile Uint32 state;
     Uint32 owner; // SDL_ThreadID of the holder; 0 while free
     Uint32 recursion;
+    SDL_semaphore sleepers; // count of wake-ups not yet taken
 };
 
 extern "C" {
@@ -25,16 +44,17 @@ SDL_mutex* SDL_CreateMutex(void) {
         SDL_OutOfMemory();
         return nullptr;
     }
-    VANDRO_SemInit(&mutex->sem, 1);
+    mutex->state = kFree;
     mutex->owner = 0;
     mutex->recursion = 0;
+    VANDRO_SemInit(&mutex->sleepers, 0);
     return mutex;
 }
 
 void SDL_DestroyMutex(SDL_mutex* mutex) {
     if (mutex == nullptr)
         return;
-    VANDRO_SemRelease(&mutex->sem);
+    VANDRO_SemRelease(&mutex->sleepers);
     _free(mutex);
 }
 
@@ -50,8 +70,13 @@ int SDL_mutexP(SDL_mutex* mutex) {
         ++mutex->recursion;
         return 0;
     }
-    if (VANDRO_SemWait(&mutex->sem, VANDRO_WAIT_FOREVER) != 0)
-        return -1;
+    if (exchange(&mutex->state, kHeld) != kFree) {
+        // Marked as waited for: the holder's unlock will wake a sleeper.
+        while (exchange(&mutex->state, kWaited) != kFree) {
+            if (VANDRO_SemWait(&mutex->sleepers, VANDRO_WAIT_FOREVER) < 0)
+                return -1;
+        }
+    }
     mutex->owner = self;
     mutex->recursion = 0;
     return 0;
@@ -71,7 +96,9 @@ int SDL_mutexV(SDL_mutex* mutex) {
         return 0;
     }
     mutex->owner = 0;
-    return VANDRO_SemPost(&mutex->sem);
+    if (exchange(&mutex->state, kFree) == kWaited)
+        return VANDRO_SemPost(&mutex->sleepers);
+    return 0;
 }
 
 } // extern "C"

@@ -180,7 +180,13 @@ VANDRO_Thread* VANDRO_StartThread(void (*body)(void*), void* arg, int priority) 
         threads = thread;
     }
     thread->slot = _tls_attach(low, high, tp, thread);
-    const unsigned first = priority < 0 ? VANDRO_FIRST_THREAD_PRIORITY : unsigned(priority);
+    // A thread started by a thread runs below it, so that a creator that
+    // spins until its threads start them never starves them.
+    unsigned first = VANDRO_FIRST_THREAD_PRIORITY;
+    if (priority >= 0)
+        first = unsigned(priority);
+    else if (VANDRO_Thread* creator = VANDRO_CurrentThread())
+        first = creator->priority + 1u > first ? creator->priority + 1u : first;
     const unsigned last = priority < 0 ? VANDRO_LAST_THREAD_PRIORITY : unsigned(priority);
     // The top word belongs to the stack.
     if (thread->slot < 0 || !startTask(thread, first, last, high - sizeof(uint32_t))) {
@@ -230,9 +236,14 @@ void VANDRO_StopThread(VANDRO_Thread* thread) {
 
 // ---- SDL's hooks ----
 
+// SDL_CreateThread returns without waiting for the thread to start (see the
+// patch of SDL_thread.c), so the id is set here for SDL_GetThreadID.
 int SDL_SYS_CreateThread(SDL_Thread* thread, void* args) {
     thread->handle = VANDRO_StartThread(SDL_RunThread, args, -1);
-    return thread->handle != nullptr ? 0 : -1;
+    if (thread->handle == nullptr)
+        return -1;
+    thread->threadid = thread->handle->id;
+    return 0;
 }
 
 void SDL_SYS_SetupThread(void) {}

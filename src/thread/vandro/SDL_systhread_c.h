@@ -16,8 +16,9 @@ typedef struct VANDRO_Thread* SYS_ThreadHandle;
 /* The kernel runs the ready task of the highest priority (the smallest
    number) and never shares time between tasks. The module's main task runs
    at 10, the sound engine's tasks at 5 and 6. SDL's threads run below the
-   main task, the earliest started first; the timer thread runs above it, so
-   that timers fire while the main task is busy. */
+   main task: each takes the highest free priority below the thread that
+   starts it. The timer thread runs above the main task, so that timers fire
+   while the main task is busy. */
 #define VANDRO_TIMER_THREAD_PRIORITY 7
 #define VANDRO_FIRST_THREAD_PRIORITY 11
 #define VANDRO_LAST_THREAD_PRIORITY 62
@@ -25,9 +26,10 @@ typedef struct VANDRO_Thread* SYS_ThreadHandle;
 /* Bytes of stack each thread gets from the tracked heap. */
 #define VANDRO_THREAD_STACK_BYTES (64 * 1024)
 
-/* Starts body(arg) on a task of its own at `priority`, or at the first free
-   priority of the threads' band when priority is negative. Null (with SDL's
-   error set) when no priority, stack or semaphore is left. */
+/* Starts body(arg) on a task of its own at `priority`, or, when priority is
+   negative, at the highest free priority of the threads' band below the
+   calling thread's. Null (with SDL's error set) when no priority, stack or
+   semaphore is left. */
 struct VANDRO_Thread* VANDRO_StartThread(void (*body)(void*), void* arg, int priority);
 
 /* Waits until the thread has ended, then frees all it held. */

@@ -447,7 +447,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values("semaphore_times_out", "semaphore_try_wait",
                       "semaphore_post_ends_timed_wait", "semaphore_serves_in_order",
                       "mutex_recursive", "cond_broadcast", "cond_signal", "cond_wait_times_out",
-                      "thread_identity", "thread_priorities", "thread_stacks_freed",
+                      "thread_identity", "thread_priorities", "thread_child_below_parent",
+                      "thread_stacks_freed",
                       "thread_kill_waiter", "thread_priorities_run_out", "timer_period",
                       "timer_removed_in_callback", "timer_set_timer", "timer_busy_main"));
 

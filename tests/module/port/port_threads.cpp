@@ -348,6 +348,43 @@ bool mainOutranksThreadsAndEarlierThreadsRunFirst() {
     return true;
 }
 
+// A thread's own threads run below it, even when a priority above it is
+// free: the first thread's, given back before the parent starts its child.
+struct Family {
+    SDL_sem* go;
+    volatile int parentWentOn;
+    int childSaw;
+};
+Family family;
+
+int child(void*) {
+    family.childSaw = family.parentWentOn;
+    return 0;
+}
+
+int parent(void*) {
+    SDL_SemWait(family.go);
+    SDL_Thread* c = SDL_CreateThread(child, nullptr);
+    family.parentWentOn = 1;
+    SDL_WaitThread(c, nullptr);
+    return 0;
+}
+
+int returnAtOnce(void*);
+
+bool threadsStartedByAThreadRunBelowIt() {
+    family = Family{SDL_CreateSemaphore(0), 0, -1};
+    SDL_Thread* first = SDL_CreateThread(returnAtOnce, nullptr);
+    SDL_Thread* p = SDL_CreateThread(parent, nullptr);
+    SDL_WaitThread(first, nullptr);
+    SDL_SemPost(family.go);
+    SDL_WaitThread(p, nullptr);
+    SDL_DestroySemaphore(family.go);
+    if (family.childSaw != 1)
+        return fail("the child ran before its parent went on (saw %d)", family.childSaw);
+    return true;
+}
+
 int sleepForever(void*) {
     for (;;)
         SDL_Delay(100);
@@ -547,6 +584,7 @@ const Case kCases[] = {
     {"cond_wait_times_out", condWaitTimesOut},
     {"thread_identity", threadsHaveTheirOwnIdErrnoAndErrorText},
     {"thread_priorities", mainOutranksThreadsAndEarlierThreadsRunFirst},
+    {"thread_child_below_parent", threadsStartedByAThreadRunBelowIt},
     {"thread_stacks_freed", stacksComeBackWhenThreadsEnd},
     {"thread_kill_waiter", killingAWaiterLeavesTheSemaphoreSound},
     {"thread_priorities_run_out", creationFailsCleanlyWhenPrioritiesRunOut},
