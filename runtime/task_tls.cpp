@@ -27,14 +27,22 @@ volatile uint32_t _tls_attached;
 
 namespace {
 
-constexpr int kSlots = 64;
+// Enough for SDL's threads, which run at 53 kernel priorities at most (the
+// timer thread's and 11 to 62).
+constexpr int kSlots = 53;
 
+// A block runs from its thread pointer to the top of its stack: the block of
+// variables first, the stack after it. The owner is kept in the block's
+// first word, which the variables leave free (the thread control block of
+// ARM's TLS layout).
 struct Slot {
-    uintptr_t low;
+    uintptr_t low;  // the thread pointer
     uintptr_t high; // 0: the slot is free
-    void* tp;
-    void* owner;
 };
+
+void* ownerOf(const Slot& slot) {
+    return *reinterpret_cast<void* const*>(slot.low);
+}
 
 Slot _tls_slots[kSlots];
 volatile uint32_t _tls_generation;
@@ -84,16 +92,15 @@ void* _tls_block_init(void* block) {
     return block;
 }
 
-int _tls_attach(const void* low, const void* high, void* tp, void* owner) {
+int _tls_attach(void* tp, const void* high, void* owner) {
+    *static_cast<void**>(tp) = owner;
     runtime::CriticalSection lock;
     for (int i = 0; i < kSlots; ++i) {
         Slot& slot = _tls_slots[i];
         if (slot.high != 0)
             continue;
         ++_tls_generation;
-        slot.low = reinterpret_cast<uintptr_t>(low);
-        slot.tp = tp;
-        slot.owner = owner;
+        slot.low = reinterpret_cast<uintptr_t>(tp);
         slot.high = reinterpret_cast<uintptr_t>(high);
         _tls_attached = _tls_attached + 1;
         return i;
@@ -116,12 +123,13 @@ void* _tls_owner(void) {
     if (_tls_attached == 0)
         return nullptr;
     const int slot = slotOf(stackPointer());
-    return slot < 0 ? nullptr : _tls_slots[slot].owner;
+    return slot < 0 ? nullptr : ownerOf(_tls_slots[slot]);
 }
 
 void* _tls_pointer_of(uintptr_t sp) {
     const int slot = slotOf(sp);
-    return slot < 0 ? static_cast<void*>(__tls_pointer) : _tls_slots[slot].tp;
+    return slot < 0 ? static_cast<void*>(__tls_pointer)
+                    : reinterpret_cast<void*>(_tls_slots[slot].low);
 }
 
 } // extern "C"

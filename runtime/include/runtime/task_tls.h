@@ -21,10 +21,11 @@ size_t _tls_block_size(void);
    Returns the block's thread pointer. */
 void* _tls_block_init(void* block);
 
-/* Attaches the stack [low, high) to the thread pointer tp: code running on
-   that stack reaches its own variables from now on. `owner` is what
-   _tls_owner answers there. Returns a slot number, or -1 when all are taken. */
-int _tls_attach(const void* low, const void* high, void* tp, void* owner);
+/* Attaches a task's memory [tp, high): the block that _tls_block_init filled
+   at tp, then the task's stack up to high. Code running on that stack reaches
+   its own variables from now on, and _tls_owner answers `owner` there.
+   Returns a slot number, or -1 when all are taken. */
+int _tls_attach(void* tp, const void* high, void* owner);
 
 /* Detaches the slot's stack; safe to call from the task itself. */
 void _tls_detach(int slot);

@@ -5,7 +5,6 @@
    as they are. */
 #include "SDL_config.h"
 
-#include "SDL_error.h"
 #include "SDL_events.h"
 #include "SDL_joystick.h"
 
@@ -51,11 +50,8 @@ const char* SDL_SYS_JoystickName(int index) {
     return index == 0 ? "Vandro buttons" : nullptr;
 }
 
+// SDL itself refuses an index other than 0.
 int SDL_SYS_JoystickOpen(SDL_Joystick* joystick) {
-    if (joystick->index != 0) {
-        SDL_SetError("No joystick %d on the console", joystick->index);
-        return -1;
-    }
     joystick->naxes = 2;
     joystick->nhats = 1;
     joystick->nballs = 0;

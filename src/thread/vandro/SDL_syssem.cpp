@@ -117,7 +117,7 @@ int VANDRO_SemWait(SDL_semaphore* sem, Uint32 timeout) {
     // for this wait.
     waiter.wake = waiter.thread != nullptr ? waiter.thread->wake : OSSemCreate(0);
     if (waiter.wake == nullptr) {
-        SDL_SetError("Couldn't wait: no kernel semaphore left");
+        SDL_SetError("No kernel semaphore left");
         return -1;
     }
     bool queued = false;
@@ -157,7 +157,7 @@ int VANDRO_SemWait(SDL_semaphore* sem, Uint32 timeout) {
         OSSemDel(waiter.wake, kDeleteAlways, &err);
     }
     if (waiter.cancelled) {
-        SDL_SetError("The semaphore was destroyed while waited on");
+        SDL_SetError("Semaphore destroyed");
         return -1;
     }
     return waiter.granted ? 0 : SDL_MUTEX_TIMEDOUT;

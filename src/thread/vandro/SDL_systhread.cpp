@@ -166,7 +166,7 @@ VANDRO_Thread* VANDRO_StartThread(void (*body)(void*), void* arg, int priority) 
         if (thread->block == nullptr)
             SDL_OutOfMemory();
         else
-            SDL_SetError("Couldn't create thread: no kernel semaphore left");
+            SDL_SetError("No kernel semaphore left");
         freeThread(thread);
         return nullptr;
     }
@@ -179,7 +179,7 @@ VANDRO_Thread* VANDRO_StartThread(void (*body)(void*), void* arg, int priority) 
         thread->next = threads;
         threads = thread;
     }
-    thread->slot = _tls_attach(low, high, tp, thread);
+    thread->slot = _tls_attach(tp, high, thread);
     // A thread started by a thread runs below it, so that a creator that
     // spins until its threads start them never starves them.
     unsigned first = VANDRO_FIRST_THREAD_PRIORITY;
@@ -196,7 +196,7 @@ VANDRO_Thread* VANDRO_StartThread(void (*body)(void*), void* arg, int priority) 
             unlink(thread);
         }
         freeThread(thread);
-        SDL_SetError("Couldn't create thread: every task priority for threads is taken");
+        SDL_SetError("No task priority left for a thread");
         return nullptr;
     }
     return thread;

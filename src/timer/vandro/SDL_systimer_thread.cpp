@@ -80,7 +80,7 @@ void SDL_SYS_TimerQuit(void) {
 
 // Used only without the timer thread, which this backend always asks for.
 int SDL_SYS_StartTimer(void) {
-    SDL_SetError("Internal logic error: threaded timer in use");
+    SDL_SetError("Threaded timer in use");
     return -1;
 }
 
@@ -94,7 +94,7 @@ void SDL_SYS_ThreadedTimerAdded(void) {
     }
     timerWake = OSSemCreate(0);
     if (timerWake == nullptr) {
-        SDL_SetError("Couldn't start the timer thread: no kernel semaphore left");
+        SDL_SetError("No kernel semaphore left");
         return;
     }
     timerQuit = false;
