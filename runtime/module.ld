@@ -39,7 +39,9 @@ SECTIONS
     /*
      * The C library keeps errno and a few other variables thread-local. The
      * module has one copy of them, here in .data: the thread pointer is set so
-     * that the TLS offsets the linker computes land on this copy.
+     * that the TLS offsets the linker computes land on this copy. An SDL
+     * thread gets a copy of its own (runtime/task_tls.cpp), made from this
+     * one up to __tdata_end and zero from there to __tls_end.
      */
     /* .text, .data and .bss each end on 8 bytes, so they follow one another
        without gaps and the raw image ends exactly where .bss begins. */
@@ -49,7 +51,9 @@ SECTIONS
         __tls_base = .;
         LONG(0)
         *(.tdata .tdata.* .gnu.linkonce.td.*)
+        __tdata_end = .;
         *(.tbss .tbss.* .gnu.linkonce.tb.* .tcommon)
+        __tls_end = .;
         . = ALIGN(4);
         *(.data .data.* .gnu.linkonce.d.*)
         . = ALIGN(4);

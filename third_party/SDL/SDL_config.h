@@ -66,10 +66,19 @@ extern "C"
 void SDL_FillWords(void *dst, unsigned int value, unsigned int count);
 #define SDL_memset4(dst, val, len) SDL_FillWords((dst), (val), (len))
 
-/* No threads, joystick, CD-ROM or shared objects on the console. */
+/* Threads on the kernel's tasks, the buttons as a joystick, SDL's dummy
+   CD-ROM (no drives); no shared objects. */
+#ifndef TROMBLE_SDL_WITHOUT_VANDRO_THREAD
+#define SDL_THREAD_VANDRO 1
+#else
 #define SDL_THREADS_DISABLED 1
+#endif
+#ifndef TROMBLE_SDL_WITHOUT_VANDRO_JOYSTICK
+#define SDL_JOYSTICK_VANDRO 1
+#else
 #define SDL_JOYSTICK_DISABLED 1
-#define SDL_CDROM_DISABLED 1
+#endif
+#define SDL_CDROM_DUMMY 1
 #define SDL_LOADSO_DISABLED 1
 
 /* Video: the LCD driver, then SDL's dummy. Audio: the console's driver alone.

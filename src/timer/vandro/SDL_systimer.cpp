@@ -47,15 +47,4 @@ extern "C" void SDL_Delay(Uint32 ms) {
     OSTimeDly(msToDelayTicks(ms));
 }
 
-// SDL is built without threads: the alarm is accepted but never delivered.
-extern "C" int SDL_SYS_TimerInit(void) {
-    return 0;
-}
-
-extern "C" void SDL_SYS_TimerQuit(void) {}
-
-extern "C" int SDL_SYS_StartTimer(void) {
-    return 0;
-}
-
-extern "C" void SDL_SYS_StopTimer(void) {}
+// SDL's timer backend hooks start the timer thread: SDL_systimer_thread.cpp.

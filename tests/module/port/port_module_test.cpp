@@ -15,6 +15,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,11 +32,20 @@ struct SimRun {
 // `name` names the run's files in the work folder, after the test's own name
 // since ctest runs tests side by side; a later --until in `options` replaces
 // the default limit.
+SimRun runImageAt(const std::string& image, const std::string& base,
+                  const std::vector<std::string>& options);
+
 SimRun runImage(const std::string& image, const std::string& name,
                 const std::vector<std::string>& options) {
     const std::string base = std::string(WORK_DIR) + "/" +
                              ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
                              name;
+    return runImageAt(image, base, options);
+}
+
+// `base` names the run's files: base.json for the report.
+SimRun runImageAt(const std::string& image, const std::string& base,
+                  const std::vector<std::string>& options) {
     sim_support::Process sim(SIMULATOR);
     sim.args({"--headless", "--mute", "--until", "120s", "--report", base + ".json"})
         .args(options)
@@ -601,6 +611,136 @@ TEST(PortModules, TheGamePlaysOnAfterAHeldQuitRequest) {
     // The ball starts from a place that the time picks; all else is the same.
     EXPECT_LT(differences(asked.game, calm.game, &where), pixels / 100)
         << "the game screen after the request: " << where;
+}
+
+// ---- threads, locks and timers ----
+
+// One run of port_threads serves every case: the module runs them one after
+// another and reports each. The heap is far smaller than the stacks of all
+// the threads it starts one after the other.
+struct ThreadRun {
+    SimRun run;
+    std::optional<double> heapBlocksHeld, tasksAlive;
+    std::string error;
+};
+
+const ThreadRun& threadRun() {
+    static const ThreadRun cached = [] {
+        ThreadRun t;
+        // The suites run side by side, each with a run of its own.
+        const std::string suite =
+            ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
+        std::string base = std::string(WORK_DIR) + "/port_threads-" + suite;
+        for (size_t i = std::string(WORK_DIR).size() + 1; i < base.size(); ++i)
+            if (base[i] == '/')
+                base[i] = '-';
+        t.run = runImageAt(std::string(MODULE_DIR) + "/port_threads.app", base,
+                           {"--heap-limit", "4M"});
+        const sim_support::Report report = sim_support::Report::load(base + ".json");
+        t.heapBlocksHeld = report.number("heap_blocks_held");
+        t.tasksAlive = report.number("tasks_alive");
+        t.error = report.text("error");
+        return t;
+    }();
+    return cached;
+}
+
+class PortThreadCase : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PortThreadCase, Passes) {
+    const ThreadRun& t = threadRun();
+    const std::string prefix = std::string("case ") + GetParam() + " ";
+    for (const std::string& line : t.run.lines) {
+        if (line.rfind(prefix, 0) == 0) {
+            EXPECT_EQ(line, prefix + "pass") << t.run.output;
+            return;
+        }
+    }
+    ADD_FAILURE() << "no report of the case\n" << t.run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Threads, PortThreadCase,
+    ::testing::Values("semaphore_times_out", "semaphore_try_wait",
+                      "semaphore_post_ends_timed_wait", "semaphore_serves_in_order",
+                      "mutex_recursive", "cond_broadcast", "cond_signal", "cond_wait_times_out",
+                      "thread_identity", "thread_priorities", "thread_child_below_parent",
+                      "thread_stacks_freed",
+                      "thread_kill_waiter", "thread_priorities_run_out", "timer_period",
+                      "timer_removed_in_callback", "timer_set_timer", "timer_busy_main"));
+
+// Main returns with three threads and the timer thread still running, one of
+// them waiting on a semaphore, one on a mutex: the runtime stops them all
+// before it gives back the heap, and nothing is left.
+TEST(PortModules, ThreadsStillRunningAtTheEndAreStopped) {
+    const ThreadRun& t = threadRun();
+    ASSERT_EQ(t.run.status, 0) << t.run.output;
+    ASSERT_FALSE(t.run.lines.empty());
+    EXPECT_EQ(t.run.lines.back(), "done");
+    EXPECT_EQ(t.tasksAlive.value_or(-1), 0) << t.error;
+    EXPECT_EQ(t.heapBlocksHeld.value_or(-1), 0) << t.run.output;
+}
+
+// ---- the buttons as a joystick ----
+
+TEST(PortModules, ButtonsAreAlsoJoystickZero) {
+    SimRun run = runModule("port_joystick", {"--input", SCRIPT_DIR "/joystick.script"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    unsigned long firstMs = 0;
+    std::vector<std::string> got = withoutTimes(run.lines, &firstMs);
+    std::vector<std::string> expected = {
+        "cdrom drives 0",
+        "joysticks 1 name Vandro buttons",
+        "axes 2 hats 1 balls 0 buttons 12",
+        "second joystick refused",
+    };
+    // Each pump reports the key events first (as before, in the order of their
+    // key-status bits), then the joystick's: buttons, hat, axes.
+    // Each button alone, in joystick button order.
+    struct Press {
+        int key;
+        int hat;         // the pad's direction, 0 for the other buttons
+        int axis, value; // for the pad
+    };
+    const Press presses[] = {{306, 0, 0, 0},     {308, 0, 0, 0},     {32, 0, 0, 0},
+                             {304, 0, 0, 0},     {9, 0, 0, 0},       {8, 0, 0, 0},
+                             {27, 0, 0, 0},      {13, 0, 0, 0},      {273, 1, 1, -32767},
+                             {274, 4, 1, 32767}, {276, 8, 0, -32767}, {275, 2, 0, 32767}};
+    for (int i = 0; i < 12; ++i) {
+        const Press& p = presses[i];
+        const std::string button = "button " + std::to_string(i);
+        const std::string key = "key " + std::to_string(p.key);
+        const std::string axis = "axis " + std::to_string(p.axis) + " ";
+        expected.push_back(key + " down");
+        expected.push_back(button + " down");
+        if (p.hat != 0) {
+            expected.push_back("hat 0 " + std::to_string(p.hat));
+            expected.push_back(axis + std::to_string(p.value));
+        }
+        expected.push_back(key + " up");
+        expected.push_back(button + " up");
+        if (p.hat != 0) {
+            expected.push_back("hat 0 0");
+            expected.push_back(axis + "0");
+        }
+    }
+    // The corners: hat bits combined, both axes; left and right together cancel.
+    const std::vector<std::string> corners = {
+        "key 273 down", "key 276 down", "button 8 down", "button 10 down", "hat 0 9",
+        "axis 0 -32767", "axis 1 -32767",                                            // up left
+        "key 275 down", "key 276 up", "button 10 up", "button 11 down", "hat 0 3",
+        "axis 0 32767",                                                              // up right
+        "key 273 up", "key 274 down", "button 8 up", "button 9 down", "hat 0 6",
+        "axis 1 32767",                                                              // down right
+        "key 275 up", "key 276 down", "button 10 down", "button 11 up", "hat 0 12",
+        "axis 0 -32767",                                                             // down left
+        "key 275 down", "key 274 up", "button 9 up", "button 11 down", "hat 0 0", "axis 0 0",
+        "axis 1 0",                                                                  // left right
+        "key 275 up", "key 276 up", "button 10 up", "button 11 up",                  // none
+    };
+    expected.insert(expected.end(), corners.begin(), corners.end());
+    expected.push_back("done");
+    EXPECT_EQ(got, expected) << run.output;
 }
 
 } // namespace
