@@ -110,7 +110,7 @@ int fputs(const char* str, FILE* stream) {
 // The text and a newline, as C has it (the compiler turns printf("text\n")
 // into puts("text")).
 int puts(const char* s) {
-    if (fputs(s, stdout) == EOF || fputc('\n', stdout) == EOF)
+    if (fputs(s, stdout) == EOF || fwrite("\n", 1, 1, stdout) != 1)
         return EOF;
     return 0;
 }
