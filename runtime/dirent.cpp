@@ -89,8 +89,9 @@ struct dirent* readdir(DIR* dir) {
     entry->d_off = dir->position;
     entry->d_reclen = sizeof *entry;
     entry->d_type = dir->record.attributes == FSYS_ATTRIBUTE_FOLDER ? DT_DIR : DT_REG;
-    memcpy(entry->d_name, dir->record.name, sizeof entry->d_name);
-    entry->d_name[sizeof entry->d_name - 1] = '\0';
+    size_t length = strnlen(dir->record.name, sizeof entry->d_name - 1);
+    memcpy(entry->d_name, dir->record.name, length);
+    entry->d_name[length] = '\0';
     return entry;
 }
 
