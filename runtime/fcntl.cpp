@@ -141,6 +141,11 @@ bool _fd_release(int fd) {
     return true;
 }
 
+bool _fd_lent(int fd) {
+    _fd_t* entry = entryOf(fd);
+    return entry != nullptr && entry->lent;
+}
+
 int open(const char* path, int oflag, ...) {
     if (path == nullptr || !prepareFile(path, oflag))
         return -1;

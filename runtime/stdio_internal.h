@@ -16,6 +16,9 @@ extern "C" _file_t* _fd_stream(int fd, int32_t* flags);
 // Frees descriptor fd's entry for the next open; false when it was not taken.
 extern "C" bool _fd_release(int fd);
 
+// Whether fileno made descriptor fd's entry for a stream opened otherwise.
+extern "C" bool _fd_lent(int fd);
+
 // The debug console's writer (runtime/console_stdio.cpp). The module has it
 // only when it links runtime_console_stdio; otherwise the weak reference is
 // null and the standard streams lead nowhere. Returns the bytes written.

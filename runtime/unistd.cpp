@@ -73,6 +73,12 @@ int close(int fd) {
         _fd_release(fd);
         return -1;
     }
+    // A descriptor fileno lent a stream goes; the stream stays the program's
+    // to fclose, as on a system where the two are separate.
+    if (_fd_lent(fd)) {
+        _fd_release(fd);
+        return 0;
+    }
     int status = fclose(stream);
     _fd_release(fd);
     return status == 0 ? 0 : failWith(EIO);

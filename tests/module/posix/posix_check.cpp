@@ -197,6 +197,9 @@ bool descriptorOfAStreamReadsWritesAndSeeks() {
     bool ok = fd > 2 && fileno(f) == fd && write(fd, "hello", 5) == 5 &&
               lseek(fd, 1, SEEK_SET) == 1 && read(fd, back, 4) == 4 &&
               strcmp(back, "ello") == 0;
+    // Closing the descriptor leaves the stream to fclose.
+    ok = ok && close(fd) == 0 && read(fd, back, 1) == -1 && errno == EBADF &&
+         fseek(f, 0, SEEK_SET) == 0 && fgetc(f) == 'h';
     fclose(f);
     remove("posix_dir/rw.bin");
     return ok;
