@@ -39,8 +39,16 @@ __attribute__((weak)) void __freeres() {}
 } // namespace __gnu_cxx
 
 namespace {
+// exit from an exit handler or a destructor comes back to AppMain, which goes
+// on with those not yet run. _exit or _Exit: no more handlers or destructors.
+bool _exit_quick;
+// The next destructor of the list to run.
+_initterm_fn* _dtor_next;
+} // namespace
 
-constexpr uint32_t kAppPathSize = 544;
+namespace {
+
+constexpr uint32_t kAppPathSize = _APP_PATH_SIZE;
 
 // The module's directory: the path up to and including its last separator.
 char* recordDirectory(const char* path) {
@@ -72,14 +80,32 @@ char* copyPath(const uint16_t* respath) {
     return copy;
 }
 
-void runExitHandlers() {
-    if (_atexit_table == nullptr)
-        return;
-    for (uint32_t i = _atexit_count; i > 0; --i)
-        _atexit_table[i - 1]();
+// The destructors, then the exit handlers, last registered first. Each
+// leaves its list before it runs, so that an exit from inside it goes on
+// with the next one.
+void runEnding() {
+    for (;;) {
+        _initterm_fn fn;
+        if (_exit_quick)
+            break;
+        if (_dtor_next < __DTOR_END__)
+            fn = *_dtor_next++;
+        else if (_atexit_count > 0)
+            fn = _atexit_table[--_atexit_count];
+        else
+            break;
+        if (fn != nullptr)
+            fn();
+    }
     _atexit_count = 0;
     _free(_atexit_table);
     _atexit_table = nullptr;
+}
+
+[[noreturn]] void leave(int status, bool quick) {
+    _libc_exit_status = status;
+    _exit_quick = _exit_quick || quick;
+    longjmp(_libc_exit_jmp_buf, 1);
 }
 
 } // namespace
@@ -114,6 +140,7 @@ int32_t AppMain(const uint16_t* respath, void* unknown) {
         return 1;
     _app_path = recordDirectory(tempPath);
     initterm(__CTOR_LIST__, __CTOR_END__);
+    _dtor_next = __DTOR_LIST__;
 
     // volatile: the value must survive the long jump back from exit.
     volatile int32_t status;
@@ -124,8 +151,7 @@ int32_t AppMain(const uint16_t* respath, void* unknown) {
         status = _libc_exit_status;
     }
 
-    initterm(__DTOR_LIST__, __DTOR_END__);
-    runExitHandlers();
+    runEnding();
     __gnu_cxx::__freeres();
     // A task the program left running (an audio device never closed) would
     // go on in the blocks released below.
@@ -142,8 +168,17 @@ int32_t DLLMain(void) {
 }
 
 void exit(int status) {
-    _libc_exit_status = status;
-    longjmp(_libc_exit_jmp_buf, 1);
+    leave(status, false);
+}
+
+// The module ends at once: no exit handler and no destructor runs, but its
+// tasks are stopped and its memory released as ever.
+void _exit(int status) {
+    leave(status, true);
+}
+
+void _Exit(int status) {
+    leave(status, true);
 }
 
 int atexit(void (*fn)(void)) {

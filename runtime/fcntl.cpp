@@ -1,6 +1,8 @@
-// Numeric descriptors: indices into a table of streams that grows on demand.
-// An entry is freed only by close (runtime/unistd.cpp); fclose of its stream
-// leaves it taken.
+// Numeric descriptors: 0, 1 and 2 are stdin, stdout and stderr; from 3 on,
+// indices into a table of streams that grows on demand. An entry is freed
+// only by close (runtime/unistd.cpp); fclose of its stream leaves it taken.
+// fileno gives every stream a descriptor, taking an entry for one that has
+// none.
 #include "runtime/heap.h"
 #include "stdio_internal.h"
 
@@ -18,10 +20,17 @@ struct _fd_t {
     // The stream has been closed: the entry stays taken, but its stream is
     // handed out no more (its address may already belong to another stream).
     bool closed;
+    // fileno made the entry for a stream fopen opened: fclose frees it.
+    bool lent;
 };
 
 _fd_t* _fd_list;
 uint32_t _fd_count;
+
+// The standard descriptors: their streams are filled in at each use, so that
+// nothing needs initialising at start.
+constexpr int kStandard = 3;
+_fd_t _fd_standard[kStandard];
 
 constexpr int kAccessMask = 0x3;
 constexpr int kDescriptorFlag = 0x800;
@@ -62,8 +71,8 @@ const char* modeFor(int oflag) {
 int takeEntry(FILE* stream, int oflag) {
     for (uint32_t i = 0; i < _fd_count; ++i) {
         if (_fd_list[i].stream == nullptr) {
-            _fd_list[i] = {stream, oflag, false};
-            return static_cast<int>(i);
+            _fd_list[i] = {stream, oflag, false, false};
+            return static_cast<int>(i) + kStandard;
         }
     }
     uint32_t count = _fd_count == 0 ? 8 : _fd_count * 2;
@@ -72,16 +81,24 @@ int takeEntry(FILE* stream, int oflag) {
         return -1;
     memset(grown + _fd_count, 0, (count - _fd_count) * sizeof(_fd_t));
     uint32_t index = _fd_count;
-    grown[index] = {stream, oflag, false};
+    grown[index] = {stream, oflag, false, false};
     _fd_list = grown;
     _fd_count = count;
-    return static_cast<int>(index);
+    return static_cast<int>(index) + kStandard;
 }
 
 _fd_t* entryOf(int fd) {
-    if (fd < 0 || static_cast<uint32_t>(fd) >= _fd_count || _fd_list[fd].stream == nullptr)
+    if (fd >= 0 && fd < kStandard) {
+        _fd_t* entry = &_fd_standard[fd];
+        entry->stream = reinterpret_cast<FILE*>(reinterpret_cast<uint8_t*>(&_stream_reserved) + fd);
+        if (entry->flags == 0)
+            entry->flags = fd == 0 ? O_RDONLY : O_WRONLY;
+        return entry;
+    }
+    uint32_t index = static_cast<uint32_t>(fd - kStandard);
+    if (fd < 0 || index >= _fd_count || _fd_list[index].stream == nullptr)
         return nullptr;
-    return &_fd_list[fd];
+    return &_fd_list[index];
 }
 
 int unsupported() {
@@ -94,9 +111,14 @@ int unsupported() {
 extern "C" {
 
 void _fd_stream_closed(FILE* stream) {
-    for (uint32_t i = 0; i < _fd_count; ++i)
-        if (_fd_list[i].stream == stream)
+    for (uint32_t i = 0; i < _fd_count; ++i) {
+        if (_fd_list[i].stream != stream)
+            continue;
+        if (_fd_list[i].lent)
+            _fd_list[i] = {nullptr, 0, false, false};
+        else
             _fd_list[i].closed = true;
+    }
 }
 
 FILE* _fd_stream(int fd, int32_t* flags) {
@@ -107,12 +129,21 @@ FILE* _fd_stream(int fd, int32_t* flags) {
     return entry->stream;
 }
 
+// A standard descriptor stays closed: its entry is never handed out again.
 bool _fd_release(int fd) {
     _fd_t* entry = entryOf(fd);
     if (entry == nullptr)
         return false;
-    *entry = {nullptr, 0, false};
+    if (fd < kStandard)
+        entry->closed = true;
+    else
+        *entry = {nullptr, 0, false, false};
     return true;
+}
+
+bool _fd_lent(int fd) {
+    _fd_t* entry = entryOf(fd);
+    return entry != nullptr && entry->lent;
 }
 
 int open(const char* path, int oflag, ...) {
@@ -145,11 +176,25 @@ FILE* fdopen(int fd, const char* mode) {
     }
 }
 
+// A stream without a descriptor gets one, with the access its mode gave it.
 int fileno(FILE* stream) {
+    if (stream == nullptr) {
+        errno = EBADF;
+        return -1;
+    }
+    for (int fd = 0; fd < kStandard; ++fd)
+        if (entryOf(fd)->stream == stream)
+            return fd;
     for (uint32_t i = 0; i < _fd_count; ++i)
-        if (_fd_list[i].stream == stream && stream != nullptr && !_fd_list[i].closed)
-            return static_cast<int>(i);
-    return -1;
+        if (_fd_list[i].stream == stream && !_fd_list[i].closed)
+            return static_cast<int>(i) + kStandard;
+    int access = runtime::isStandard(stream) ? O_WRONLY : stream->access;
+    int fd = takeEntry(stream, access != 0 ? access : O_RDONLY);
+    if (fd < 0)
+        errno = ENOMEM;
+    else
+        _fd_list[fd - kStandard].lent = true;
+    return fd;
 }
 
 int fcntl(int fildes, int cmd, ...) {

@@ -4,6 +4,8 @@
 #include "runtime/heap.h"
 #include "stdio_internal.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -66,11 +68,24 @@ size_t writeStandard(_file_t* stream, const void* ptr, size_t size, size_t count
     return _console_write(ptr, bytes) / size;
 }
 
+// A read that begins with the byte ungetc gave back: that byte, then the
+// rest from the stream; whole elements are counted as ever.
+__attribute__((noinline)) size_t readPushed(FILE* stream, uint8_t* ptr, size_t size, size_t count) {
+    ptr[0] = static_cast<uint8_t>(stream->pushed);
+    stream->pushed = 0;
+    size_t bytes = size * count;
+    size_t got = 1 + (bytes > 1 ? fread(ptr + 1, 1, bytes - 1, stream) : 0);
+    if (got < bytes)
+        stream->eof = 1;
+    return got / size;
+}
+
 } // namespace
 
 extern "C" {
 
 uint32_t _stream_reserved;
+
 
 FILE* fopen(const char* filename, const char* mode) {
     // The firmware is never handed a null name or mode.
@@ -78,22 +93,32 @@ FILE* fopen(const char* filename, const char* mode) {
         return nullptr;
     if (strcmp(filename, "COM0") == 0)
         return _serial;
-    if (mode == nullptr)
+    _open_mode_t how;
+    if (!_open_mode(mode, &how)) {
+        errno = EINVAL;
         return nullptr;
+    }
     auto* stream = static_cast<FILE*>(_malloc(sizeof(FILE)));
-    if (stream == nullptr)
+    if (stream == nullptr) {
+        errno = ENOMEM;
         return nullptr;
-    stream->type = _file_type_file;
+    }
     char* path = _file_path(filename);
-    void* handle = fsys_fopen(path != nullptr ? path : filename, mode);
-    _free(path);
+    const char* name = path != nullptr ? path : filename;
+    void* handle = nullptr;
+    if (how.exclusive && _name_kind(name) != 0) {
+        errno = EEXIST;
+    } else {
+        handle = fsys_fopen(name, how.firmware);
+        if (handle == nullptr)
+            errno = _open_error(name);
+    }
     if (handle == nullptr) {
+        _free(path);
         _free(stream);
         return nullptr;
     }
-    stream->data = handle;
-    stream->eof = 0;
-    stream->error = 0;
+    *stream = {_file_type_file, handle, 0, 0, how.access, 0, path};
     return stream;
 }
 
@@ -104,10 +129,7 @@ FILE* fmemopen(void* buf, size_t size, const char* mode) {
     if (stream == nullptr)
         return nullptr;
     auto* memory = reinterpret_cast<_file_mem_t*>(stream + 1);
-    stream->type = _file_type_mem;
-    stream->data = memory;
-    stream->eof = 0;
-    stream->error = 0;
+    *stream = {_file_type_mem, memory, 0, 0, 0, 0, nullptr};
     memory->alloc = buf == nullptr;
     if (buf == nullptr) {
         buf = _malloc(size);
@@ -121,6 +143,7 @@ FILE* fmemopen(void* buf, size_t size, const char* mode) {
     memory->offset = 0;
     memory->read = strchr(mode, 'r') != nullptr;
     memory->write = strchr(mode, 'w') != nullptr;
+    stream->access = (memory->read ? O_RDONLY : 0) | (memory->write ? O_WRONLY : 0);
     if (strchr(mode, 'a') != nullptr && size != 0) {
         const void* zero = memchr(memory->base, 0, size);
         if (zero != nullptr)
@@ -140,6 +163,7 @@ int fclose(FILE* stream) {
         _free(memoryOf(stream)->base);
     }
     _fd_stream_closed(stream);
+    _free(stream->path);
     _free(stream);
     return result;
 }
@@ -151,6 +175,8 @@ size_t fread(void* ptr, size_t size, size_t count, FILE* stream) {
     // libraries out of memory do) must not have the firmware write to 0.
     if (ptr == nullptr)
         return 0;
+    if (stream->pushed != 0 && size != 0 && count != 0)
+        return readPushed(stream, static_cast<uint8_t*>(ptr), size, count);
     if (stream->type == _file_type_mem)
         return transferMemory(stream, ptr, size, count, true);
     if (fsys_feof(stream->data) != 0 && size != 0 && count != 0) {
@@ -177,6 +203,10 @@ size_t fwrite(const void* ptr, size_t size, size_t count, FILE* stream) {
 int fseek(FILE* stream, long offset, int origin) {
     if (isStandard(stream))
         return -1;
+    // A position from the current one counts from before the byte given back.
+    if (stream->pushed != 0 && origin == SEEK_CUR)
+        --offset;
+    stream->pushed = 0;
     if (stream->type == _file_type_file) {
         int32_t r = fsys_fseek(stream->data, static_cast<int32_t>(offset), origin);
         if (origin == SEEK_SET && r != offset)
@@ -208,14 +238,16 @@ int fseek(FILE* stream, long offset, int origin) {
 long ftell(FILE* stream) {
     if (isStandard(stream))
         return -1;
+    long back = stream->pushed != 0 ? 1 : 0;
     if (stream->type == _file_type_file)
-        return fsys_ftell(stream->data);
-    return memoryOf(stream)->offset;
+        return fsys_ftell(stream->data) - back;
+    return static_cast<long>(memoryOf(stream)->offset) - back;
 }
 
 void rewind(FILE* stream) {
     if (isStandard(stream))
         return;
+    stream->pushed = 0;
     if (stream->type == _file_type_file)
         fsys_fseek(stream->data, 0, SEEK_SET);
     else
@@ -245,6 +277,9 @@ void clearerr(FILE* stream) {
 long _stream_seek(FILE* stream, long offset, int origin) {
     if (isStandard(stream) || origin < SEEK_SET || origin > SEEK_END)
         return -1;
+    if (stream->pushed != 0 && origin == SEEK_CUR)
+        --offset;
+    stream->pushed = 0;
     if (stream->type == _file_type_mem)
         return fseek(stream, offset, origin) == 0 ? static_cast<long>(memoryOf(stream)->offset)
                                                   : -1;
@@ -256,15 +291,19 @@ long _stream_seek(FILE* stream, long offset, int origin) {
     return fsys_ftell(stream->data);
 }
 
-void _stream_unread(FILE* stream) {
+// The byte goes back in the stream's own slot, as ungetc puts it there.
+void _stream_unread(FILE* stream, int c) {
     if (isStandard(stream))
         return;
-    if (stream->type == _file_type_file) {
-        fsys_fseek(stream->data, -1, SEEK_CUR);
-    } else if (memoryOf(stream)->offset > 0) {
-        --memoryOf(stream)->offset;
-    }
+    stream->pushed = (c & 0xFF) | 0x100;
     stream->eof = 0;
+}
+
+int ungetc(int c, FILE* stream) {
+    if (c == EOF || stream == nullptr || isStandard(stream) || stream->pushed != 0)
+        return EOF;
+    _stream_unread(stream, c);
+    return c & 0xFF;
 }
 
 int fflush(FILE* stream) {

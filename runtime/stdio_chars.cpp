@@ -107,8 +107,12 @@ int fputs(const char* str, FILE* stream) {
     return fwrite(str, 1, length, stream) == length ? 0 : EOF;
 }
 
+// The text and a newline, as C has it (the compiler turns printf("text\n")
+// into puts("text")).
 int puts(const char* s) {
-    return fputs(s, stdout);
+    if (fputs(s, stdout) == EOF || fwrite("\n", 1, 1, stdout) != 1)
+        return EOF;
+    return 0;
 }
 
 } // extern "C"

@@ -16,6 +16,9 @@ extern "C" _file_t* _fd_stream(int fd, int32_t* flags);
 // Frees descriptor fd's entry for the next open; false when it was not taken.
 extern "C" bool _fd_release(int fd);
 
+// Whether fileno made descriptor fd's entry for a stream opened otherwise.
+extern "C" bool _fd_lent(int fd);
+
 // The debug console's writer (runtime/console_stdio.cpp). The module has it
 // only when it links runtime_console_stdio; otherwise the weak reference is
 // null and the standard streams lead nowhere. Returns the bytes written.
@@ -25,8 +28,26 @@ extern "C" size_t _console_write(const void* bytes, size_t length) __attribute__
 // move failed; a standard stream gives -1 (runtime/stdio.cpp).
 extern "C" long _stream_seek(_file_t* stream, long offset, int origin);
 
-// Steps a stream back over the last byte it read, for the scanner's look-ahead.
-extern "C" void _stream_unread(_file_t* stream);
+// Gives byte c back to the stream, as ungetc does, for the scanner's look-ahead.
+extern "C" void _stream_unread(_file_t* stream, int c);
+
+// What a mode text of fopen asks for: the firmware's mode ("rb", "wb+"...),
+// the open flags of <fcntl.h> (access bits and O_APPEND), and whether the
+// file must not exist yet ('x').
+struct _open_mode_t {
+    char firmware[4];
+    int access;
+    bool exclusive;
+};
+
+// False when the text is no mode of C or POSIX (stdio_mode.cpp).
+extern "C" bool _open_mode(const char* mode, _open_mode_t* how);
+
+// What the firmware path names: FSYS_ATTRIBUTE_FOLDER or _FILE, 0 for nothing.
+extern "C" int _name_kind(const char* path);
+
+// Why the firmware would not open a path: ENOENT, EISDIR or EACCES.
+extern "C" int _open_error(const char* path);
 
 // fgetc, under a name that can stand beside picolibc's stdio.h (stdio_chars.cpp).
 extern "C" int _stream_getc(_file_t* stream);

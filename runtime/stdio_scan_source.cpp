@@ -35,7 +35,8 @@ extern "C" int _stream_vscan(_file_t* stream, const char* format, va_list args) 
     source.file.get = getByte;
     source.stream = stream;
     int result = __picolibc_vfscanf(&source.file, format, args);
+    // picolibc keeps the byte with 0x100 set, as the runtime's streams do.
     if (source.file.unget != 0)
-        _stream_unread(stream);
+        _stream_unread(stream, source.file.unget & 0xFF);
     return result;
 }

@@ -1,5 +1,5 @@
 // read, write, close, lseek, fsync and isatty over the descriptor table
-// (runtime/fcntl.cpp) and its streams; access and unlink on names, resolved
+// (runtime/fcntl.cpp) and its streams, 0, 1 and 2 being the standard ones; access and unlink on names, resolved
 // as fopen resolves them. Failures give -1 with errno set.
 #include "runtime/unistd_api.h"
 #include "stdio_internal.h"
@@ -73,6 +73,12 @@ int close(int fd) {
         _fd_release(fd);
         return -1;
     }
+    // A descriptor fileno lent a stream goes; the stream stays the program's
+    // to fclose, as on a system where the two are separate.
+    if (_fd_lent(fd)) {
+        _fd_release(fd);
+        return 0;
+    }
     int status = fclose(stream);
     _fd_release(fd);
     return status == 0 ? 0 : failWith(EIO);
@@ -82,6 +88,8 @@ off_t lseek(int fd, off_t offset, int whence) {
     FILE* stream = streamFor(fd, 0);
     if (stream == nullptr)
         return -1;
+    if (runtime::isStandard(stream))
+        return failWith(ESPIPE);
     if (whence < SEEK_SET || whence > SEEK_END)
         return failWith(EINVAL);
     long position = _stream_seek(stream, static_cast<long>(offset), whence);

@@ -2,8 +2,12 @@
  * The module's <unistd.h>: picolibc's declarations, of which the runtime
  * supplies the descriptor and name functions over its own descriptors
  * (<fcntl.h>'s open) and streams: read, write, close, lseek, fsync, isatty,
- * access and unlink. Descriptors 0, 1 and 2 are not the standard streams;
- * every descriptor is a file, so isatty always answers 0.
+ * access and unlink; descriptors 0, 1 and 2 are stdin, stdout and stderr,
+ * and isatty answers 0 for every descriptor. Of the rest: getcwd, chdir
+ * (runtime/cwd.cpp), rmdir (runtime/stdio_names.cpp), the one user's
+ * getuid, geteuid, getgid, getegid and getlogin (runtime/user.cpp),
+ * getpid, getppid (runtime/signal.cpp), gethostname (runtime/uname.cpp),
+ * _exit (runtime/entry_point.cpp).
  */
 #ifndef RUNTIME_UNISTD_H
 #define RUNTIME_UNISTD_H

@@ -564,6 +564,20 @@ const ForeignProgram kDrawingPrograms[] = {
 INSTANTIATE_TEST_SUITE_P(SdlTests, SdkForeignProgram, ::testing::ValuesIn(kDrawingPrograms),
                          [](const auto& info) { return info.param.name; });
 
+
+// SDL's thread tests install signal handlers and signal themselves
+// (signal, raise, getpid, kill): through the C library, they build and link.
+// Whether they pass is the thread port's business.
+TEST(SdkCLibrary, SdlThreadTestsBuildWithSignals) {
+    OutsideProject project("sdl_threads");
+    project.copyFolder(fs::path(PROGRAMS_DIR) / "sdl_threads");
+    project.copyFile(kSdl / "test" / "testlock.c", "testlock.c");
+    project.copyFile(kSdl / "test" / "testhread.c", "testhread.c");
+    ASSERT_NO_FATAL_FAILURE(configureAndBuild(project, kSdk));
+    EXPECT_TRUE(fs::exists(project.buildDir() / "testlock.app"));
+    EXPECT_TRUE(fs::exists(project.buildDir() / "testhread.app"));
+}
+
 // zlib's minigzip compresses a file beside the module into a gzip file that
 // gzip itself reads, removing the original; a second run restores it byte for
 // byte and removes the gzip file.

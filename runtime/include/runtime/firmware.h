@@ -62,18 +62,40 @@ int fsys_mkdir(const char* path);
 int fsys_remove(const char* path);
 int fsys_rename(const char* oldpath, const char* newpath);
 
-/* fsys_stat's 24-byte answer; the module reads only the size and time. */
+/* fsys_stat's 24-byte answer; the module reads the kind, size and time.
+   (Not named st_*: <sys/stat.h> makes st_mtime a macro.) */
 typedef struct fsys_stat_t {
     uint16_t unknown1;
-    uint8_t unknown2;
+    uint8_t attributes; /* FSYS_ATTRIBUTE_FOLDER or FSYS_ATTRIBUTE_FILE */
     uint8_t unknown3;
     uint16_t unknown4;
     uint16_t unknown5;
-    int32_t st_size;
+    int32_t size;
     uint32_t unknown6;
-    int32_t st_mtime;
-    int32_t st_ctime;
+    int32_t mtime; /* seconds since 1970 */
+    int32_t ctime;
 } fsys_stat_t;
+
+#define FSYS_ATTRIBUTE_FOLDER 0x10
+#define FSYS_ATTRIBUTE_FILE 0x20
+
+/* A folder search: fsys_findfirst takes a pattern (a folder's path, a
+   separator, then a name in which '*' and '?' stand for any run of characters
+   and any one character) and gives a search handle with the first entry
+   found, or null when the folder cannot be listed or nothing fits;
+   fsys_findnext gives 0 with the next entry, or -1 at the end; fsys_findclose
+   ends the search. Every folder but the drive's root lists "." and ".." first. */
+typedef struct fsys_find_t {
+    uint8_t attributes; /* as fsys_stat_t's */
+    uint8_t reserved[3];
+    int32_t size;
+    int32_t mtime;
+    char name[256];
+} fsys_find_t;
+
+void* fsys_findfirst(const char* pattern, fsys_find_t* record);
+int fsys_findnext(void* search, fsys_find_t* record);
+int fsys_findclose(void* search);
 
 #ifdef __cplusplus
 }

@@ -40,6 +40,7 @@ int putc(int c, struct _file_t* stream);
 int putchar(int c);
 int fputs(const char* str, struct _file_t* stream);
 int puts(const char* s);
+int ungetc(int c, struct _file_t* stream);
 void setbuf(struct _file_t* stream, char* buf);
 int setvbuf(struct _file_t* stream, char* buf, int mode, size_t size);
 void perror(const char* prefix);

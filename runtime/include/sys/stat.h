@@ -1,24 +1,23 @@
-/* The module's <sys/stat.h>: what the firmware's file system can answer. */
+/*
+ * The module's <sys/stat.h>: the C library's record and macros (S_IF*, S_IS*,
+ * the permission bits), with the runtime's functions (runtime/stat.cpp,
+ * runtime/stdio_names.cpp, runtime/chmod.cpp). The firmware's file system
+ * holds files and folders only, with no links and no permissions: a file
+ * reports S_IFREG | 0666, a folder (and a drive) S_IFDIR | 0777, the standard
+ * streams S_IFCHR; lstat is stat; chmod is accepted and changes nothing, and
+ * umask only remembers its mask. Every file belongs to the one user of
+ * <pwd.h>.
+ */
 #ifndef RUNTIME_SYS_STAT_H
 #define RUNTIME_SYS_STAT_H
 
-#include <stdint.h>
+#include_next <sys/stat.h>
 
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-/* st_mode is 16 for a drive and 1 for any other name that exists. */
-struct stat {
-    uint32_t st_mode;
-    int32_t st_size;
-    int32_t st_mtime;
-    int32_t FAKE_STAT;
-};
-
-int stat(const char* path, struct stat* buf);
-int mkdir(const char* path, uint32_t mode);
-
+/* The C library declares it only for some systems. */
+int lstat(const char* __restrict path, struct stat* __restrict buf);
 #ifdef __cplusplus
 }
 #endif

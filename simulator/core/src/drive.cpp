@@ -325,6 +325,36 @@ std::optional<Drive::Place> Drive::resolve(std::string_view path) const {
     return Walk(*this, names).run();
 }
 
+std::optional<std::vector<std::string>> Drive::list(const Place& place) const {
+    if (place.isRoot)
+        return std::vector<std::string>{folderName_};
+    if (!place.parent_ || (place.exists() && !S_ISDIR(place.type_)))
+        return std::nullopt;
+    const char* name = place.name_.empty() ? "." : place.name_.c_str();
+    const int fd = openat(place.parent_.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::unique_ptr<DIR, DirCloser> entries(fdopendir(fd));
+    if (!entries) {
+        close(fd);
+        return std::nullopt;
+    }
+    std::vector<std::string> hostNames;
+    while (const dirent* entry = readdir(entries.get())) {
+        const std::string_view n = entry->d_name;
+        if (n != "." && n != "..")
+            hostNames.emplace_back(n);
+    }
+    std::sort(hostNames.begin(), hostNames.end());
+    std::vector<std::string> names;
+    for (const std::string& n : hostNames) {
+        std::string spelled = utf8ToLatin1(n);
+        if (latin1ToUtf8(spelled) == n && spelled.find('\\') == std::string::npos)
+            names.push_back(std::move(spelled));
+    }
+    return names;
+}
+
 UniqueFd Drive::Place::openRegular(int flags) const {
     if (name_.empty() || (exists() && !S_ISREG(type_)))
         return {};

@@ -1,5 +1,6 @@
 #include "vandro/sim/drive.h"
 #include "vandro/sim/file_table.h"
+#include "vandro/sim/folder_search.h"
 #include "vandro/sim/guest_memory.h"
 #include "vandro/sim/service_table.h"
 #include "vandro/sim/services.h"
@@ -43,9 +44,47 @@ std::optional<uint32_t> transferBytes(uint32_t size, uint32_t count) {
     return static_cast<uint32_t>(bytes);
 }
 
+// The find record: attributes (as fsys_stat's byte 2), size, time, name.
+constexpr uint32_t kFindRecordSize = 268;
+constexpr uint32_t kFindNameSize = 256;
+
+void writeFound(GuestMemory& memory, uint32_t record, const FoundEntry& entry) {
+    uint8_t bytes[kFindRecordSize] = {};
+    bytes[0] = entry.folder ? kAttributeFolder : kAttributeFile;
+    std::memcpy(bytes + 4, &entry.size, 4);
+    std::memcpy(bytes + 8, &entry.mtime, 4);
+    entry.name.copy(reinterpret_cast<char*>(bytes + 12), kFindNameSize - 1);
+    memory.write(record, bytes, sizeof bytes);
+}
+
 } // namespace
 
+void FileServices::installSearches(ServiceTable& t) {
+    t.provide("fsys_findfirst", [this](ServiceCall& c) {
+        const auto pattern = readPath(c.memory(), c.arg(0));
+        const uint32_t record = c.arg(1);
+        c.memory().at(record, kFindRecordSize);
+        auto found = pattern ? searchFolder(drive_, *pattern) : std::nullopt;
+        if (!found || found->empty())
+            return c.result(0);
+        writeFound(c.memory(), record, found->front());
+        c.result(searches_.begin(std::move(*found)));
+    });
+    t.provide("fsys_findnext", [this](ServiceCall& c) {
+        const uint32_t record = c.arg(1);
+        const FoundEntry* entry = searches_.next(c.arg(0));
+        if (!entry)
+            return c.result(kFailed);
+        c.memory().at(record, kFindRecordSize);
+        writeFound(c.memory(), record, *entry);
+        c.result(0);
+    });
+    t.provide("fsys_findclose",
+              [this](ServiceCall& c) { c.result(searches_.end(c.arg(0)) ? 0 : kFailed); });
+}
+
 void FileServices::install(ServiceTable& t) {
+    installSearches(t);
     t.provide("fsys_fopen", [this](ServiceCall& c) {
         const auto where = place(drive_, c.memory(), c.arg(0));
         const auto mode = readPath(c.memory(), c.arg(1));

@@ -53,7 +53,7 @@ Machine::Machine(const Settings& settings, HostIo& host, std::ostream& log,
       untilCycle_(settings.untilMicros ? clock_.fromMicros(*settings.untilMicros) : kNever),
       kernelServices_(kernel_, control_, log), memoryServices_(heap_, guard_, cpu_, control_),
       displayServices_(panel_, host, clock_), audioServices_(waveOut_),
-      fileServices_(drive_, files_), debugServices_(log, control_) {
+      fileServices_(drive_, files_, searches_), debugServices_(log, control_) {
     core_.startRun(clock_, *this);
     memory_.unmapForCpu(layout::kMainStackGuard, layout::kMainStackGuardSize);
     installFirmware();

@@ -12,6 +12,7 @@ int main() {
     printf("printf %s\n", "two");
     fprintf(stderr, "stderr %d\n", 3);
     fputs("fputs\n", stdout);
+    puts("puts ends its line");
     putchar('p');
     putchar('\n');
     fwrite("fwrite\n", 1, 7, stdout);

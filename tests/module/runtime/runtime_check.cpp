@@ -105,14 +105,16 @@ void checkFiles() {
                 ftell(in) == 11 && fclose(in) == 0;
     check("read", read && memcmp(buffer, "0123456789ab", 12) == 0, buffer);
     struct stat info;
-    check("stat", stat("runtime_check.tmp", &info) == 0 && info.st_size == 12 && info.st_mode == 1);
-    check("stat drive", stat("A:", &info) == 0 && info.st_mode == 16);
+    check("stat", stat("runtime_check.tmp", &info) == 0 && info.st_size == 12 &&
+                      S_ISREG(info.st_mode));
+    check("stat drive", stat("A:", &info) == 0 && S_ISDIR(info.st_mode));
     check("missing", fopen("no_such_file", "rb") == nullptr);
     check("rename", rename("runtime_check.tmp", "runtime_check.moved") == 0 &&
                         stat("runtime_check.tmp", &info) != 0);
     int fd = open("runtime_check.moved", O_RDONLY);
     FILE* again = fd >= 0 ? fdopen(fd, "r") : nullptr;
-    check("descriptor", fd == 0 && again != nullptr && fileno(again) == 0 &&
+    // 0, 1 and 2 are the standard streams: the first open gives 3.
+    check("descriptor", fd == 3 && again != nullptr && fileno(again) == 3 &&
                             fdopen(fd, "w") == nullptr && fgetc(again) == '0');
     if (again != nullptr)
         fclose(again);

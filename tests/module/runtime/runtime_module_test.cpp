@@ -106,7 +106,9 @@ TEST(RuntimeModuleTest, StandardStreamsReachTheDebugConsoleOnlyWhenLinkedForIt) 
     };
     const Case cases[] = {
         {"debug_silent", "debug_printf 1\nend 0\n"},
-        {"debug_console", "debug_printf 1\nprintf two\nstderr 3\nfputs\np\nfwrite\nCOM0 7\n"
+        // puts adds the newline, as C has it.
+        {"debug_console", "debug_printf 1\nprintf two\nstderr 3\nfputs\nputs ends its line\n"
+                          "p\nfwrite\nCOM0 7\n"
                           "perror: No such file or directory\nend 0\n"},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include "vandro/sim/drive.h"
 #include "vandro/sim/file_table.h"
+#include "vandro/sim/folder_search.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 namespace fs = std::filesystem;
 using vandro::sim::Drive;
 using vandro::sim::FileTable;
+using vandro::sim::FolderSearches;
+using vandro::sim::FoundEntry;
 
 namespace {
 
@@ -285,6 +288,103 @@ TEST(DriveFiles, TheRootAndTheFolderAreFolders) {
     EXPECT_TRUE(self->status(info) && S_ISDIR(info.st_mode));
     EXPECT_FALSE(self->remove());
     EXPECT_FALSE(self->makeFolder());
+}
+
+// The folder search finds what the module could open or list itself: links
+// inside are followed, while links out, dangling links, loops, FIFOs and
+// sockets are left out; a pattern's folder is resolved as any path is.
+struct SearchCase {
+    const char* name;
+    std::string pattern;
+    bool found;        // the folder could be listed
+    std::string names; // the names found, in order, each followed by a space
+};
+
+void PrintTo(const SearchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const std::string kWholeFolder = ". .. Data.bin Sub back-in link-dir link-in link-in-abs self ";
+
+const SearchCase searchCases[] = {
+    {"WholeFolder", "A:\\GAME\\*", true, kWholeFolder},
+    {"StarDotStarFitsEveryName", "A:\\GAME\\*.*", true, kWholeFolder},
+    {"RelativePattern", "*.bin", true, "Data.bin "},
+    {"WildcardsWithoutCase", "a:/game/d?TA.*", true, "Data.bin "},
+    {"ExactNameWithoutCase", "A:\\GAME\\sub", true, "Sub "},
+    {"Subfolder", "A:\\GAME\\Sub\\*", true, ". .. inner.txt up "},
+    {"ThroughALinkToAFolder", "A:\\GAME\\link-dir\\*", true, ". .. inner.txt up "},
+    {"ThroughALinkToTheFolderItself", "A:\\GAME\\self\\*.bin", true, "Data.bin "},
+    {"DotDotInside", "A:\\GAME\\Sub\\..\\*.bin", true, "Data.bin "},
+    {"TheRootHoldsTheFolderAlone", "A:\\*", true, "GAME "},
+    {"TheRootThroughDotDot", "A:\\GAME\\..\\*", true, "GAME "},
+    {"NothingFits", "A:\\GAME\\*.xyz", true, ""},
+    {"DotDotAboveTheRoot", "A:\\GAME\\..\\..\\*", false, ""},
+    {"OtherDrive", "C:\\*", false, ""},
+    {"DriveWithoutASeparator", "A:*", false, ""},
+    {"LinkToAFolderOutside", "A:\\GAME\\folder-out\\*", false, ""},
+    {"LinkOutFromASubfolder", "A:\\GAME\\Sub\\out\\*", false, ""},
+    {"DanglingLink", "A:\\GAME\\dangling-in\\*", false, ""},
+    {"LinkLoop", "A:\\GAME\\loop-a\\*", false, ""},
+    {"AFifo", "A:\\GAME\\pipe\\*", false, ""},
+    {"AFile", "A:\\GAME\\Data.bin\\*", false, ""},
+};
+
+class DriveSearch : public testing::TestWithParam<SearchCase> {
+  protected:
+    SandboxFolder folder_;
+};
+
+TEST_P(DriveSearch, FindsOnlyWhatTheModuleCouldReach) {
+    const Drive drive(folder_.game());
+    const SearchCase& c = GetParam();
+    const auto found = vandro::sim::searchFolder(drive, c.pattern);
+    ASSERT_EQ(found.has_value(), c.found) << c.pattern;
+    std::string names;
+    if (found) {
+        for (const FoundEntry& entry : *found)
+            names += entry.name + " ";
+    }
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(folder_.outsideNames(), std::vector<std::string>{"secret"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Drive, DriveSearch, testing::ValuesIn(searchCases), NamedCase());
+
+TEST(DriveSearches, EntriesCarryKindSizeAndTime) {
+    SandboxFolder folder;
+    const Drive drive(folder.game());
+    const auto found = vandro::sim::searchFolder(drive, "A:\\GAME\\*");
+    ASSERT_TRUE(found);
+    ASSERT_GE(found->size(), 4u);
+    EXPECT_TRUE((*found)[0].folder && (*found)[1].folder) << ". and .. are folders";
+    const FoundEntry& data = (*found)[2];
+    EXPECT_EQ(data.name, "Data.bin");
+    EXPECT_FALSE(data.folder);
+    EXPECT_EQ(data.size, 4);
+    EXPECT_GT(data.mtime, 0);
+    EXPECT_TRUE((*found)[3].folder);
+    EXPECT_EQ((*found)[3].size, 0);
+}
+
+TEST(DriveSearches, HandlesAreCheckedAndTheTableIsBounded) {
+    FolderSearches searches;
+    const std::vector<FoundEntry> two = {{"a", false, 1, 0}, {"b", true, 0, 0}};
+    const uint32_t handle = searches.begin(two);
+    ASSERT_NE(handle, 0u);
+    const FoundEntry* next = searches.next(handle);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->name, "b") << "the first entry went out with the handle";
+    EXPECT_EQ(searches.next(handle), nullptr);
+    EXPECT_EQ(searches.next(handle + 4), nullptr) << "a made-up handle";
+    EXPECT_FALSE(searches.end(handle + 4));
+    EXPECT_TRUE(searches.end(handle));
+    EXPECT_FALSE(searches.end(handle)) << "a search ends once";
+    EXPECT_EQ(searches.next(handle), nullptr);
+    for (unsigned i = 0; i < FolderSearches::kMaxOpen; ++i)
+        EXPECT_NE(searches.begin(two), 0u);
+    EXPECT_EQ(searches.begin(two), 0u) << "the table is full";
+    EXPECT_EQ(searches.openCount(), FolderSearches::kMaxOpen);
 }
 
 TEST(DriveText, Latin1RoundTripsThroughUtf8) {

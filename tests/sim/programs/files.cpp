@@ -75,11 +75,52 @@ void confinement() {
     check(fsys_stat("notes.txt", &st) != 0, "stat refuses the dangling link out");
 }
 
+bool same(const char* a, const char* b) {
+    while (*a != '\0' && *a == *b)
+        ++a, ++b;
+    return *a == *b;
+}
+
+// The folder lists what the module can reach, the way the other services see it.
+void searching() {
+    FindRecord record;
+    void* search = fsys_findfirst("A:\\GAME\\*", &record);
+    check(search != 0, "findfirst of the module's folder");
+    check(same(record.name, ".") && record.attributes == 0x10, "\".\" comes first, a folder");
+    bool data = false, sub = false, hidden = false;
+    int entries = 1;
+    while (fsys_findnext(search, &record) == 0) {
+        ++entries;
+        if (same(record.name, "data.bin"))
+            data = record.attributes == 0x20 && record.size == 10;
+        if (same(record.name, "sub"))
+            sub = record.attributes == 0x10;
+        hidden = hidden || same(record.name, "escape") || same(record.name, "notes.txt") ||
+                 same(record.name, "pipe");
+    }
+    check(data, "a file with its size");
+    check(sub, "a folder");
+    check(!hidden, "no link out, no dangling link, no FIFO");
+    check(entries >= 5, "the dots, the files and the folders");
+    checkEqual(static_cast<u32>(fsys_findnext(search, &record)), static_cast<u32>(-1),
+               "the end stays the end");
+    checkEqual(fsys_findclose(search), 0, "findclose");
+    checkEqual(static_cast<u32>(fsys_findclose(search)), static_cast<u32>(-1),
+               "a closed search is no search");
+    check(fsys_findfirst("A:\\GAME\\..\\..\\*", &record) == 0, "no search above the drive");
+    check(fsys_findfirst("A:\\GAME\\escape\\*", &record) == 0, "nor through a link out");
+    void* one = fsys_findfirst("DATA.*", &record);
+    check(one != 0 && same(record.name, "data.bin"), "a relative pattern, without case");
+    check(fsys_findnext(one, &record) != 0, "that fits one name");
+    fsys_findclose(one);
+}
+
 } // namespace
 
 extern "C" int AppMain(const u16*, void*) {
     reading();
     writing();
     confinement();
+    searching();
     return failures;
 }

@@ -59,6 +59,17 @@ int fsys_stat(const char* path, void* record);
 int fsys_mkdir(const char* path);
 int fsys_remove(const char* path);
 int fsys_rename(const char* from, const char* to);
+// A folder search's record: attributes (0x10 folder, 0x20 file), size, time, name.
+struct FindRecord {
+    u8 attributes;
+    u8 reserved[3];
+    s32 size;
+    s32 mtime;
+    char name[256];
+};
+void* fsys_findfirst(const char* pattern, FindRecord* record);
+int fsys_findnext(void* search, FindRecord* record);
+int fsys_findclose(void* search);
 
 int printf(const char* format, ...);
 int serial_putc(int c);

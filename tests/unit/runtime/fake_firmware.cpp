@@ -213,6 +213,19 @@ int fsys_stat(const char* path, void* record) {
     return 0;
 }
 
+// No folder is listed here; the module tests list real ones.
+void* fsys_findfirst(const char*, fsys_find_t*) {
+    return nullptr;
+}
+
+int fsys_findnext(void*, fsys_find_t*) {
+    return -1;
+}
+
+int fsys_findclose(void*) {
+    return -1;
+}
+
 uint8_t __real_OSTaskCreate(void (*task)(void*), void* pdata, void* ptos, uint8_t prio) {
     (void)ptos;
     firmware().tasksCreated.push_back(prio);

@@ -21,12 +21,13 @@ class FcntlTest : public RuntimeTest {
     }
 };
 
-// The table lives until the module ends; each test ends the module.
+// The table lives until the module ends; each test ends the module. 0, 1
+// and 2 are the standard streams: the table starts at 3.
 TEST_F(FcntlTest, TableStartsAtEightAndDoubles) {
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(rt_open("f", kRead), i);
-    EXPECT_EQ(rt_open("f", kRead), 8);
-    EXPECT_EQ(rt_open("f", kRead), 9);
+        EXPECT_EQ(rt_open("f", kRead), 3 + i);
+    EXPECT_EQ(rt_open("f", kRead), 11);
+    EXPECT_EQ(rt_open("f", kRead), 12);
 }
 
 TEST_F(FcntlTest, ModesFollowTheFlags) {
@@ -56,7 +57,7 @@ TEST_F(FcntlTest, MissingFiles) {
     EXPECT_EQ(rt_open("new", kRead), -1);
     EXPECT_EQ(modesAsked(), std::vector<std::string>{"rb"});
     fw().opens.clear();
-    EXPECT_EQ(rt_open("new", kWrite | kCreate), 0);
+    EXPECT_EQ(rt_open("new", kWrite | kCreate), 3);
     EXPECT_EQ(modesAsked(), (std::vector<std::string>{"rb", "wb", "wb"}));
     EXPECT_EQ(rt_open(nullptr, kRead), -1);
 }
@@ -94,7 +95,7 @@ TEST_F(FcntlTest, FdopenFollowsTheAccessBits) {
     }
     EXPECT_EQ(rt_fdopen(-1, "r"), nullptr);
     EXPECT_EQ(rt_fdopen(1000, "r"), nullptr);
-    EXPECT_EQ(rt_fdopen(static_cast<int>(std::size(cases)), "r"), nullptr) << "a free entry";
+    EXPECT_EQ(rt_fdopen(static_cast<int>(std::size(cases)) + 3, "r"), nullptr) << "a free entry";
 }
 
 TEST_F(FcntlTest, ClosedStreamsAreNotHandedOut) {
@@ -106,11 +107,28 @@ TEST_F(FcntlTest, ClosedStreamsAreNotHandedOut) {
     EXPECT_EQ(rt_open("f", kRead), fd + 1);
 }
 
-TEST_F(FcntlTest, FilenoOfOtherStreams) {
-    EXPECT_EQ(rt_fileno(_stream_stdin), -1);
-    EXPECT_EQ(rt_fileno(_stream_stderr), -1);
-    rt_open("f", kRead);
-    EXPECT_EQ(rt_fileno(_stream_stdout), -1);
+// Every stream has a descriptor: the standard ones 0, 1 and 2, any other the
+// entry fileno takes for it, with the access of its mode, freed by fclose.
+TEST_F(FcntlTest, FilenoOfEveryStream) {
+    EXPECT_EQ(rt_fileno(_stream_stdin), 0);
+    EXPECT_EQ(rt_fileno(_stream_stdout), 1);
+    EXPECT_EQ(rt_fileno(_stream_stderr), 2);
+    EXPECT_EQ(rt_fcntl(0, 4), kRead);
+    EXPECT_EQ(rt_fcntl(1, 4), kWrite);
+    RtFile* reader = rt_fopen("f", "r");
+    RtFile* appender = rt_fopen("f", "a+");
+    int first = rt_fileno(reader);
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(rt_fileno(reader), first) << "the same descriptor every time";
+    EXPECT_EQ(rt_fcntl(first, 4), kRead);
+    int second = rt_fileno(appender);
+    EXPECT_EQ(second, 4);
+    EXPECT_EQ(rt_fcntl(second, 4), kReadWrite | kAppend);
+    rt_fclose(reader);
+    EXPECT_EQ(rt_fcntl(first, 4), -1) << "fclose gave the lent entry back";
+    EXPECT_EQ(rt_open("f", kRead), first);
+    rt_fclose(appender);
+    EXPECT_EQ(rt_fileno(nullptr), -1);
 }
 
 TEST_F(FcntlTest, Commands) {

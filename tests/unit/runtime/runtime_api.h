@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #define fopen rt_fopen
@@ -28,6 +29,7 @@
 #define putchar rt_putchar
 #define fputs rt_fputs
 #define puts rt_puts
+#define ungetc rt_ungetc
 #define setbuf rt_setbuf
 #define setvbuf rt_setvbuf
 #define perror rt_perror
@@ -45,17 +47,12 @@
 #define fileno rt_fileno
 #define open rt_open
 #define fcntl rt_fcntl
-#define stat rt_stat
-#define mkdir rt_mkdir
-// The host's <sys/stat.h> makes st_mtime a macro; the runtime's record has the field itself.
-#undef st_mtime
 #include "runtime/debug.h"
 #include "runtime/entry.h"
 #include "runtime/fcntl_api.h"
 #include "runtime/file.h"
 #include "runtime/heap.h"
 #include "runtime/stdio_api.h"
-#include "sys/stat.h"
 #undef fopen
 #undef fmemopen
 #undef fclose
@@ -78,6 +75,7 @@
 #undef putchar
 #undef fputs
 #undef puts
+#undef ungetc
 #undef setbuf
 #undef setvbuf
 #undef perror
@@ -95,8 +93,6 @@
 #undef fileno
 #undef open
 #undef fcntl
-#undef stat
-#undef mkdir
 
 extern "C" {
 [[noreturn]] void rt_exit(int status);
@@ -113,6 +109,13 @@ int rt_fsync(int fd);
 int rt_isatty(int fd);
 int rt_access(const char* path, int mode);
 int rt_unlink(const char* path);
+// The runtime's status functions fill the C library's own record: on the
+// host, the host's.
+int rt_stat(const char* path, struct stat* buf);
+int rt_lstat(const char* path, struct stat* buf);
+int rt_fstat(int fd, struct stat* buf);
+int rt_mkdir(const char* path, mode_t mode);
+int rt_rmdir(const char* path);
 }
 
 using RtFile = _file_t;

@@ -30,7 +30,7 @@ class UnistdTest : public ModuleFolderTest {
 
 TEST_F(UnistdTest, DescriptorsReadWriteAndSeekTheirFiles) {
     int out = rt_open("log.txt", kWrite | kCreate);
-    ASSERT_EQ(out, 0);
+    ASSERT_EQ(out, 3) << "after the standard streams";
     EXPECT_EQ(rt_write(out, "hello world", 11), 11);
     EXPECT_EQ(rt_lseek(out, 6, SEEK_SET), 6);
     EXPECT_EQ(rt_write(out, "W", 1), 1);
@@ -41,7 +41,7 @@ TEST_F(UnistdTest, DescriptorsReadWriteAndSeekTheirFiles) {
     EXPECT_EQ(fileText("log.txt"), "hello World");
 
     int in = rt_open("log.txt", kRead);
-    EXPECT_EQ(in, 0) << "close freed the entry for the next open";
+    EXPECT_EQ(in, 3) << "close freed the entry for the next open";
     char buffer[32] = {};
     EXPECT_EQ(rt_read(in, buffer, sizeof buffer), 11);
     EXPECT_STREQ(buffer, "hello World");

@@ -57,6 +57,12 @@ class Drive {
     // folder on the way is missing.
     std::optional<Place> resolve(std::string_view path) const;
 
+    // The names the folder at `place` holds, in byte order, without "." and
+    // "..", as the module spells them (Latin-1; a host name that has no such
+    // spelling is left out, since no path could reach it); nothing when the
+    // place is no folder. A:\ holds the module's folder alone.
+    std::optional<std::vector<std::string>> list(const Place& place) const;
+
     // The module's path as the firmware hands it to AppMain.
     std::string guestPathOf(const std::string& fileName) const;
     const std::filesystem::path& folder() const { return folder_; }

@@ -25,6 +25,8 @@ constexpr uint32_t kEventBlockSize = 16;
 constexpr uint32_t kEventCount = 256;
 constexpr uint32_t kFileBlocks = 0x10020000; // file handles
 constexpr uint32_t kFileBlockSize = 64;
+constexpr uint32_t kSearchBlocks = 0x10028000; // folder search handles
+constexpr uint32_t kSearchBlockSize = 64;
 constexpr uint32_t kWaveOutBlock = 0x10030000; // the wave-out device handle
 
 constexpr uint32_t kFramebuffer = 0x10100000;

@@ -5,6 +5,7 @@
 #include "vandro/sim/drive.h"
 #include "vandro/sim/execution_core.h"
 #include "vandro/sim/file_table.h"
+#include "vandro/sim/folder_search.h"
 #include "vandro/sim/firmware_heap.h"
 #include "vandro/sim/guest_memory.h"
 #include "vandro/sim/heap_guard.h"
@@ -117,6 +118,7 @@ class Machine : private SupervisorCalls {
     WaveOut waveOut_;
     Drive drive_;
     FileTable files_;
+    FolderSearches searches_;
     ServiceTable services_;
     Metronome ticks_;
     uint64_t untilCycle_;

@@ -13,6 +13,7 @@ class Cpu;
 class Drive;
 class FileTable;
 class FirmwareHeap;
+class FolderSearches;
 class GuestMemory;
 class HeapGuard;
 class Kernel;
@@ -106,12 +107,16 @@ class AudioServices {
 
 class FileServices {
   public:
-    FileServices(Drive& drive, FileTable& files) : drive_(drive), files_(files) {}
+    FileServices(Drive& drive, FileTable& files, FolderSearches& searches)
+        : drive_(drive), files_(files), searches_(searches) {}
     void install(ServiceTable& table);
 
   private:
+    void installSearches(ServiceTable& table);
+
     Drive& drive_;
     FileTable& files_;
+    FolderSearches& searches_;
 };
 
 class DebugServices {

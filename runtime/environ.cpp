@@ -1,0 +1,53 @@
+// The environment: picolibc's list (environ) and its functions, which the
+// runtime fills on first use with the one user's HOME, USER and LOGNAME, so
+// that a program finds its home wherever it first looks.
+#include "runtime/system.h"
+
+#include <stdlib.h>
+
+extern "C" {
+// picolibc's own, renamed in the module's copy of it (runtime/libc.names).
+char* __picolibc_getenv(const char* name);
+int __picolibc_setenv(const char* name, const char* value, int overwrite);
+int __picolibc_unsetenv(const char* name);
+int __picolibc_putenv(char* text);
+}
+
+namespace {
+
+bool _environ_filled;
+
+void fill() {
+    if (_environ_filled)
+        return;
+    _environ_filled = true;
+    __picolibc_setenv("HOME", _user_home_folder(), 0);
+    __picolibc_setenv("USER", VANDRO_USER_NAME, 0);
+    __picolibc_setenv("LOGNAME", VANDRO_USER_NAME, 0);
+}
+
+} // namespace
+
+extern "C" {
+
+char* getenv(const char* name) {
+    fill();
+    return __picolibc_getenv(name);
+}
+
+int setenv(const char* name, const char* value, int overwrite) {
+    fill();
+    return __picolibc_setenv(name, value, overwrite);
+}
+
+int unsetenv(const char* name) {
+    fill();
+    return __picolibc_unsetenv(name);
+}
+
+int putenv(char* text) {
+    fill();
+    return __picolibc_putenv(text);
+}
+
+} // extern "C"

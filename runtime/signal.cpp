@@ -1,0 +1,187 @@
+// Signals within the module: one table of actions, one mask of blocked
+// signals and one set of pending ones for the whole module. raise (and kill
+// of the module's own process) runs the handler at once on the calling task;
+// a blocked signal waits until sigprocmask lets it through. A signal without
+// a handler does what it does to a process: SIGABRT and the other signals
+// that would leave a core end the module as abort does; those that are
+// ignored by default are; the rest end the module at once with 128 + the
+// signal's number, as _exit would.
+#include "runtime/system.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace {
+
+struct sigaction _signal_actions[NSIG];
+sigset_t _signal_blocked;
+sigset_t _signal_pending;
+
+constexpr sigset_t bit(int sig) {
+    return static_cast<sigset_t>(1) << sig;
+}
+
+// SIGKILL and SIGSTOP can be neither caught nor blocked.
+constexpr sigset_t kFixed = bit(SIGKILL) | bit(SIGSTOP);
+constexpr sigset_t kLeaveACore = bit(SIGABRT) | bit(SIGQUIT) | bit(SIGILL) | bit(SIGTRAP) |
+                                 bit(SIGFPE) | bit(SIGSEGV) | bit(SIGBUS) | bit(SIGSYS);
+constexpr sigset_t kIgnoredByDefault = bit(SIGCHLD) | bit(SIGURG) | bit(SIGWINCH) |
+                                       bit(SIGCONT) | bit(SIGTSTP) | bit(SIGTTIN) | bit(SIGTTOU);
+
+bool valid(int sig) {
+    return sig > 0 && sig < NSIG;
+}
+
+int fail(int error) {
+    errno = error;
+    return -1;
+}
+
+void deliverPending();
+
+void byDefault(int sig) {
+    if ((kIgnoredByDefault & bit(sig)) != 0)
+        return;
+    if ((kLeaveACore & bit(sig)) != 0)
+        abort();
+    _exit(128 + sig);
+}
+
+void deliver(int sig) {
+    struct sigaction action = _signal_actions[sig];
+    if (action.sa_handler == SIG_IGN)
+        return;
+    if (action.sa_handler == SIG_DFL) {
+        byDefault(sig);
+        return;
+    }
+    if ((action.sa_flags & SA_RESETHAND) != 0)
+        _signal_actions[sig].sa_handler = SIG_DFL;
+    sigset_t saved = _signal_blocked;
+    _signal_blocked |= action.sa_mask;
+    if ((action.sa_flags & SA_NODEFER) == 0)
+        _signal_blocked |= bit(sig);
+    _signal_blocked &= ~kFixed;
+    action.sa_handler(sig);
+    _signal_blocked = saved;
+    deliverPending();
+}
+
+void deliverPending() {
+    for (int sig = 1; sig < NSIG; ++sig) {
+        sigset_t b = bit(sig);
+        if ((_signal_pending & b) != 0 && (_signal_blocked & b) == 0) {
+            _signal_pending &= ~b;
+            deliver(sig);
+        }
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+int sigaction(int sig, const struct sigaction* action, struct sigaction* old) {
+    if (!valid(sig) || (action != nullptr && (kFixed & bit(sig)) != 0))
+        return fail(EINVAL);
+    if (old != nullptr)
+        *old = _signal_actions[sig];
+    if (action != nullptr) {
+        _signal_actions[sig] = *action;
+        // A signal that is ignored now no longer waits.
+        if (action->sa_handler == SIG_IGN)
+            _signal_pending &= ~bit(sig);
+    }
+    return 0;
+}
+
+// The handler stays in place and the signal is held while it runs, as on
+// BSD and glibc.
+_sig_func_ptr signal(int sig, _sig_func_ptr handler) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    action.sa_flags = SA_RESTART;
+    struct sigaction old;
+    if (sigaction(sig, &action, &old) != 0)
+        return SIG_ERR;
+    return old.sa_handler;
+}
+
+int sigprocmask(int how, const sigset_t* set, sigset_t* old) {
+    if (old != nullptr)
+        *old = _signal_blocked;
+    if (set == nullptr)
+        return 0;
+    switch (how) {
+    case SIG_BLOCK:
+        _signal_blocked |= *set;
+        break;
+    case SIG_UNBLOCK:
+        _signal_blocked &= ~*set;
+        break;
+    case SIG_SETMASK:
+        _signal_blocked = *set;
+        break;
+    default:
+        return fail(EINVAL);
+    }
+    _signal_blocked &= ~(kFixed | 1);
+    deliverPending();
+    return 0;
+}
+
+int pthread_sigmask(int how, const sigset_t* set, sigset_t* old) {
+    return sigprocmask(how, set, old) == 0 ? 0 : errno;
+}
+
+int sigpending(sigset_t* set) {
+    if (set == nullptr)
+        return fail(EFAULT);
+    *set = _signal_pending;
+    return 0;
+}
+
+// Nothing outside the module sends a signal: the pending ones that the mask
+// lets through are delivered, and then the call returns as if interrupted.
+int sigsuspend(const sigset_t* mask) {
+    sigset_t saved = _signal_blocked;
+    if (mask != nullptr)
+        _signal_blocked = *mask & ~kFixed;
+    deliverPending();
+    _signal_blocked = saved;
+    return fail(EINTR);
+}
+
+int raise(int sig) {
+    if (!valid(sig))
+        return fail(EINVAL);
+    if ((_signal_blocked & bit(sig)) != 0 && (kFixed & bit(sig)) == 0) {
+        if (_signal_actions[sig].sa_handler != SIG_IGN)
+            _signal_pending |= bit(sig);
+        return 0;
+    }
+    deliver(sig);
+    return 0;
+}
+
+pid_t getpid(void) {
+    return VANDRO_PROCESS_ID;
+}
+
+pid_t getppid(void) {
+    return 0;
+}
+
+// The module is the only process: it may signal itself (by its number, 0 for
+// its group or -1 for all), and signal 0 only asks whether it exists.
+int kill(pid_t pid, int sig) {
+    if (pid != VANDRO_PROCESS_ID && pid != 0 && pid != -1)
+        return fail(ESRCH);
+    if (sig == 0)
+        return 0;
+    return raise(sig);
+}
+
+} // extern "C"
