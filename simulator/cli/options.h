@@ -35,6 +35,7 @@ struct Options {
     debug::DebugOptions debug; // symbols, trace, profile, watchdog, GDB
     std::string batchFile; // many runs, one a line of this file
     std::string logPath;   // messages and the module's output, instead of standard error
+    unsigned explore = 0;  // runs under this many perturbed schedules, compared with today's
 
     bool paced() const { return realtime.value_or(!headless); }
 };

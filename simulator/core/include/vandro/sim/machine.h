@@ -3,6 +3,7 @@
 #include "vandro/sim/cpu.h"
 #include "vandro/sim/debug_hook.h"
 #include "vandro/sim/drive.h"
+#include "vandro/sim/drive_space.h"
 #include "vandro/sim/execution_core.h"
 #include "vandro/sim/file_table.h"
 #include "vandro/sim/firmware_heap.h"
@@ -11,6 +12,7 @@
 #include "vandro/sim/loader.h"
 #include "vandro/sim/panel.h"
 #include "vandro/sim/run_control.h"
+#include "vandro/sim/schedule.h"
 #include "vandro/sim/service_table.h"
 #include "vandro/sim/services.h"
 #include "vandro/sim/settings.h"
@@ -92,6 +94,7 @@ class Machine : private SupervisorCalls {
     uint64_t nextDeviceEvent() const;
     void processDueEvents();
     void runSlice(Task& task);
+    Cpu::Stop runTo(uint64_t budget);
     void idle();
     void checkTimeLimit();
     bool haltNeeded();
@@ -102,6 +105,7 @@ class Machine : private SupervisorCalls {
     HostIo& host_;
     std::ostream& log_;
     VirtualClock clock_;
+    Schedule schedule_;
     std::unique_ptr<ExecutionCore> ownCore_;
     ExecutionCore& core_;
     GuestMemory& memory_;
@@ -112,6 +116,7 @@ class Machine : private SupervisorCalls {
     Panel panel_;
     WaveOut waveOut_;
     Drive drive_;
+    DriveSpace driveSpace_;
     FileTable files_;
     ServiceTable services_;
     Metronome ticks_;
