@@ -296,8 +296,10 @@ std::string GdbStub::handle(const std::string& p) {
             if (!task || n >= kRegisterCount)
                 return "E01";
             const auto bytes = parseHex(p.substr(eq + 1));
+            if (bytes.size() != 4)
+                return "E01"; // a register is one word
             uint32_t value = 0;
-            std::memcpy(&value, bytes.data(), std::min<size_t>(4, bytes.size()));
+            std::memcpy(&value, bytes.data(), 4);
             (n < 16 ? task->context.regs[n] : task->context.cpsr) = value;
             return "OK";
         }
@@ -480,6 +482,8 @@ std::string GdbStub::readMemory(uint32_t address, uint32_t length) const {
     if (length > GdbFraming::kMaxPayload / 2 || !machine_.memory().contains(address, length))
         return "E01";
     std::vector<uint8_t> bytes(length);
+    if (length == 0)
+        return "";
     machine_.memory().read(address, bytes.data(), length);
     // gdb sees the code as it was, not the breakpoints planted in it.
     for (const auto& [at, bp] : breakpoints_)
@@ -493,7 +497,8 @@ std::string GdbStub::writeMemory(uint32_t address, const std::string& hex) {
     const auto bytes = parseHex(hex);
     if (!machine_.memory().contains(address, bytes.size()))
         return "E01";
-    machine_.memory().write(address, bytes.data(), bytes.size());
+    if (!bytes.empty())
+        machine_.memory().write(address, bytes.data(), bytes.size());
     return "OK";
 }
 

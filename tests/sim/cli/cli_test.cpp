@@ -297,6 +297,8 @@ TEST_F(Cli, TheGdbStubSurvivesHostilePackets) {
         {"WriteNotHex", "M13800000,2:zzzz", "E01"},
         {"RegistersShort", "G0011", "E01"},
         {"RegisterNotHex", "P0=zz", "E01"},
+        {"RegisterValueEmpty", "P0=", "E01"},
+        {"RegisterValueShort", "P0=0102", "E01"},
         {"RegisterNumberTooLarge", "p100000000", "E01"},
         {"AddressPast32Bits", "m113800000,4", "E01"},
         // Memory outside guest RAM, or more than a packet holds.
