@@ -57,7 +57,10 @@ static Uint16 msToDelayTicks(Uint32 ms) {
     return static_cast<Uint16>(ticks & 0xFFFFu);
 }
 
+// Wraps count from here on: SDL's clock is continuous from its start.
 extern "C" void SDL_StartTicks(void) {
+    wraps = 0;
+    lastTicks = 0;
     start = ticksToMs(kernelTicks());
 }
 
