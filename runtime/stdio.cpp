@@ -197,6 +197,9 @@ size_t fwrite(const void* ptr, size_t size, size_t count, FILE* stream) {
         return transferMemory(stream, const_cast<void*>(ptr), size, count, false);
     int32_t n =
         fsys_fwrite(ptr, static_cast<uint32_t>(size), static_cast<uint32_t>(count), stream->data);
+    // The firmware writes what fits on the card: a short count means it is full.
+    if (n >= 0 && static_cast<size_t>(n) < count && size != 0)
+        errno = ENOSPC;
     return settleTransfer(stream, n, count);
 }
 

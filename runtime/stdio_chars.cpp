@@ -2,6 +2,7 @@
 #include "runtime/firmware.h"
 #include "stdio_internal.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -73,6 +74,8 @@ int fputc(int c, FILE* stream) {
         if (n != 1) {
             stream->eof = 1;
             stream->error = n < 0 ? 1 : stream->error;
+            if (n == 0)
+                errno = ENOSPC; // the card is full
             return EOF;
         }
         return c;

@@ -14,6 +14,8 @@ struct tm tm_storage;
 
 extern "C" {
 
+// The product is taken modulo 2^32, and 2^32 ticks are a whole multiple of
+// 2^32 clock units: the kernel's own tick wrap leaves no jump in the clock.
 clock_t clock(void) {
     return static_cast<clock_t>(static_cast<uint32_t>(OSTimeGet() * kClockPerTick));
 }

@@ -16,6 +16,7 @@ enum ExitStatus : int {
     kStopped = 72,        // the user stopped the simulator, or SIGINT or SIGTERM did
     kHostFailure = 73,    // an output file could not be written, no display...
     kPictureDiffers = 74, // a picture differed from its --expect-screenshot
+    kScheduleFails = 75,  // --explore found a schedule under which the run goes wrong
 };
 
 } // namespace vandro::cli

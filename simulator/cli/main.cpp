@@ -1,6 +1,7 @@
 #include "batch_file.h"
 #include "exit_status.h"
 #include "first_message.h"
+#include "explorer.h"
 #include "host_session.h"
 #include "junit_report.h"
 #include "options.h"
@@ -19,8 +20,11 @@
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <signal.h>
+#include <sstream>
+#include <variant>
 
 namespace {
 
@@ -148,7 +152,7 @@ std::string signalName(int signal) {
     return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : std::to_string(signal);
 }
 
-int run(const cli::Options& options, sim::ExecutionCore& core) {
+int run(const cli::Options& options, sim::ExecutionCore& core, cli::RunSummary* runSummary) {
     std::vector<uint8_t> image;
     try {
         const std::string bytes = frontend::readFileBytes(options.module, "the module");
@@ -242,6 +246,18 @@ int run(const cli::Options& options, sim::ExecutionCore& core) {
             return fail(ExitStatus::kHostFailure, e.what());
         }
     }
+    if (runSummary) {
+        runSummary->outcome = end.outcome;
+        runSummary->result = end.result;
+        runSummary->message = end.message;
+        runSummary->virtualMicros = stats.virtualMicros;
+        runSummary->underruns = stats.audioUnderruns;
+        runSummary->heapBlocksHeld = stats.heapBlocksHeld;
+        runSummary->tasksLeft = tasksLeftError(end, stats).empty() ? 0 : stats.tasksAlive;
+        for (const auto& [key, value] : debugFields)
+            if (key == "leaked_blocks" && std::holds_alternative<int64_t>(value))
+                runSummary->leakedBlocks = std::get<int64_t>(value);
+    }
     return status;
 }
 
@@ -269,11 +285,37 @@ class ErrorsToFile {
     std::streambuf* previous_ = nullptr;
 };
 
-int runWithLog(const cli::Options& options, sim::ExecutionCore& core) {
+int runWithLog(const cli::Options& options, sim::ExecutionCore& core,
+               cli::RunSummary* summary = nullptr) {
     ErrorsToFile errors(options.logPath);
     if (errors.failed())
         return fail(ExitStatus::kHostFailure, "cannot write the log '" + options.logPath + "'");
-    return run(options, core);
+    return run(options, core, summary);
+}
+
+// --explore: the runs share one core, as a batch's do; what each writes on
+// standard error is kept out of the explorer's list, which says what matters.
+int runExplorer(const std::vector<std::string>& args, const std::string& program) {
+    cli::Explorer explorer(args, program);
+    std::unique_ptr<sim::ExecutionCore> core;
+    auto runOne = [&core](const cli::Options& options) {
+        const sim::Settings& s = options.settings;
+        if (!core)
+            core = std::make_unique<sim::ExecutionCore>(s.directMemory, s.preciseFaults);
+        cli::RunSummary summary;
+        std::ostringstream quiet;
+        std::streambuf* previous = std::cerr.rdbuf(quiet.rdbuf());
+        summary.status = runWithLog(options, *core, &summary);
+        std::cerr.rdbuf(previous);
+        if (summary.message.empty())
+            summary.message = quiet.str();
+        return summary;
+    };
+    try {
+        return explorer.run(runOne, std::cout);
+    } catch (const cli::UsageError& e) {
+        return fail(ExitStatus::kUsage, e.what());
+    }
 }
 
 // --batch: the scenarios one after the other on one core, which is replaced
@@ -372,6 +414,8 @@ int main(int argc, char** argv) {
         std::cout << "vandro-sim 1.0\n";
         return 0;
     }
+    if (options.explore != 0)
+        return runExplorer(std::vector<std::string>(argv + 1, argv + argc), argv[0]);
     if (!options.batchFile.empty())
         return runBatch(std::vector<std::string>(argv + 1, argv + argc), options);
     sim::ExecutionCore core(options.settings.directMemory, options.settings.preciseFaults);

@@ -7,6 +7,7 @@
 #include "vandro/frontend/screenshot_schedule.h"
 #include "vandro/frontend/time_text.h"
 #include "vandro/frontend/window.h"
+#include "vandro/sim/file_table.h"
 
 #include <algorithm>
 #include <cctype>
@@ -31,10 +32,13 @@ uint64_t number(const std::string& option, const std::string& text, uint64_t low
     return value;
 }
 
-// "64M", "512K", "1048576".
-uint64_t bytes(const std::string& option, const std::string& text) {
-    const std::string wanted = option + " wants a size in bytes, with K or M for KiB or MiB " +
-                               "(e.g. 512K, 8M), below 4G";
+// "64M", "512K", "1048576"; "2G" where `below` allows it.
+uint64_t bytes(const std::string& option, const std::string& text,
+               uint64_t below = uint64_t{1} << 32, uint64_t least = 1) {
+    const bool giga = below > (uint64_t{1} << 32);
+    const std::string wanted =
+        option + " wants a size in bytes, with K or M" + (giga ? " or G" : "") + " for KiB or MiB" +
+        (giga ? " or GiB (e.g. 512K, 8M, 2G)" : " (e.g. 512K, 8M), below 4G");
     if (text.empty())
         throw UsageError(wanted);
     uint64_t scale = 1;
@@ -46,13 +50,18 @@ uint64_t bytes(const std::string& option, const std::string& text) {
     case 'M':
         scale = 1u << 20;
         break;
+    case 'G':
+        scale = giga ? 1u << 30 : 0;
+        break;
     default:
         break;
     }
+    if (scale == 0)
+        throw UsageError(wanted + ", not '" + text + "'");
     if (scale != 1)
         digits.pop_back();
     try {
-        return number(option, digits, 1, (uint64_t{1} << 32) / scale - 1) * scale;
+        return number(option, digits, least, (below - 1) / scale) * scale;
     } catch (const UsageError&) {
         throw UsageError(wanted + ", not '" + text + "'");
     }
@@ -143,6 +152,17 @@ const std::map<std::string, Option>& table() {
               o.settings.heapGuardBytes =
                   static_cast<uint32_t>(number("--heap-guard", v, 0, 4096));
           }}},
+        {"--drive-limit",
+         {true,
+          [](Options& o, const std::string& v) {
+              o.settings.driveLimit = bytes("--drive-limit", v, uint64_t{1} << 44, 0);
+          }}},
+        {"--open-files",
+         {true,
+          [](Options& o, const std::string& v) {
+              o.settings.openFiles = static_cast<unsigned>(
+                  number("--open-files", v, 1, sim::FileTable::kMostOpen));
+          }}},
         {"--main-priority",
          {true,
           [](Options& o, const std::string& v) {
@@ -194,6 +214,16 @@ const std::map<std::string, Option>& table() {
         {"--imprecise-faults",
          {false, [](Options& o, const std::string&) { o.settings.preciseFaults = false; }}},
         {"--batch", {true, [](Options& o, const std::string& v) { o.batchFile = v; }}},
+        {"--schedule-seed",
+         {true,
+          [](Options& o, const std::string& v) {
+              o.settings.scheduleSeed = number("--schedule-seed", v, 0, UINT64_MAX);
+          }}},
+        {"--explore",
+         {true,
+          [](Options& o, const std::string& v) {
+              o.explore = static_cast<unsigned>(number("--explore", v, 1, 1'000'000));
+          }}},
         {"--log", {true, [](Options& o, const std::string& v) { o.logPath = v; }}},
         {"--junit", {true, [](Options& o, const std::string& v) { o.junitPath = v; }}},
         {"--shard", {true, [](Options& o, const std::string& v) { o.shard = parseShard(v); }}},
@@ -325,12 +355,27 @@ The simulated console:
                         when it is freed and at the end: a write past a block
                         is named with the block and its allocation site
                         (default 16; 0: none)
+  --drive-limit SIZE    room on drive A: for what the module writes in the run,
+                        e.g. 64M (default 1G, a card of the console's day):
+                        files and folders it makes or lengthens take it in
+                        whole 4 KiB clusters, at least one each; removing and
+                        truncating give it back. A write past it writes what
+                        fits and reports the short count
+  --open-files N        files the module may hold open at once (default 32,
+                        at most 1024); an open past it is refused
   --main-priority N     kernel priority of AppMain's task (default 10)
   --wave-queue N        buffers the wave-out device holds (default 2)
   --imprecise-faults    faster on memory-heavy code, but a bad access is
                         reported at the end of its block of instructions
   --page-table-only     reach guest RAM through the page table only, not at a
                         fixed host offset (slower; for comparisons)
+  --schedule-seed N     perturb what a real console leaves to chance, drawn
+                        from N: the phase of the kernel tick and of the
+                        panel's refresh, the instruction an interrupt lands on
+                        (up to 16 after it was due, not only between blocks
+                        of code) and when the sound device reports a buffer
+                        drained (up to 2 ms late). The same N gives the same
+                        run; 0 (the default) is the schedule without --schedule-seed
 
 Many runs:
   --batch FILE          run the scenarios of FILE one after the other in this
@@ -351,6 +396,15 @@ Many runs:
                         whose status is not 0
   --shard I/N           run only every N-th scenario, from the I-th: N runs
                         with I = 1..N share a batch, each scenario once
+  --explore K           run the module headless under today's schedule and
+                        then under seeds 1 to K of --schedule-seed, in this
+                        process, and list every seed whose run faults,
+                        deadlocks, hangs (runs past twice the time of seed 0's
+                        run and 10 s more, when --until does not say), has
+                        more sound underruns or leaks than seed 0's, or ends
+                        with another status, each with the command line that
+                        repeats it. Ends with 0 when none did, else 75. Each
+                        run writes the outputs asked for over the last one's
 
 Debugging:
   A fault, abort, bad free, unprovided service, deadlock or time limit is
@@ -402,6 +456,7 @@ Exit status:
       first (a second signal ends the process at once)
   73  host failure: an output cannot be written, no display
   74  a picture differs from its --expect-screenshot
+  75  --explore found a schedule under which the run goes wrong
 
 )";
     text += frontend::Window::keyMapHelp();

@@ -39,6 +39,7 @@ struct Options {
     std::string logPath;   // messages and the module's output, instead of standard error
     std::string junitPath; // the batch's results as JUnit XML
     std::optional<Shard> shard; // this run's share of the batch
+    unsigned explore = 0;  // runs under this many perturbed schedules, compared with today's
 
     bool paced() const { return realtime.value_or(!headless); }
 };

@@ -136,7 +136,8 @@ class Fixture {
     fs::path root_;
     fs::path game_;
     std::unique_ptr<Drive> drive_;
-    FileTable files_;
+    vandro::sim::DriveSpace space_{uint64_t{1} << 30};
+    FileTable files_{space_};
     int otherFd_ = -1;
     struct stat otherBefore_ {};
 };

@@ -116,9 +116,11 @@ void FileServices::install(ServiceTable& t) {
             return c.result(kFailed);
         if (*bytes == 0)
             return c.result(0);
+        // What does not fit on the drive is left out: the count tells the
+        // module how much was written.
         const uint8_t* data = c.memory().at(c.arg(0), *bytes);
-        const size_t put = std::fwrite(data, 1, *bytes, f);
-        c.result(put == 0 && std::ferror(f) ? kFailed : static_cast<uint32_t>(put / size));
+        const auto put = files_.write(c.arg(3), data, *bytes);
+        c.result(put ? *put / size : kFailed);
     });
     t.provide("fsys_fseek", [this](ServiceCall& c) {
         std::FILE* f = files_.find(c.arg(0));
@@ -167,12 +169,23 @@ void FileServices::install(ServiceTable& t) {
     });
     t.provide("fsys_mkdir", [this](ServiceCall& c) {
         const auto where = place(drive_, c.memory(), c.arg(0));
-        const bool made = where && !where->isRoot && !where->isFolder && where->makeFolder();
+        DriveSpace& space = files_.space();
+        bool made = false;
+        if (where && !where->isRoot && !where->isFolder && space.takeEntry()) {
+            made = where->makeFolder();
+            if (!made)
+                space.removed(0);
+        }
         c.result(made ? 0 : kFailed);
     });
     t.provide("fsys_remove", [this](ServiceCall& c) {
         const auto where = place(drive_, c.memory(), c.arg(0));
+        struct stat info;
+        const bool known = where && where->status(info);
         const bool removed = where && !where->isRoot && !where->isFolder && where->remove();
+        // A file still open keeps its room on the host until it is closed.
+        if (removed && known && !files_.holds(info))
+            files_.space().removed(S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : 0);
         c.result(removed ? 0 : kFailed);
     });
     t.provide("fsys_rename", [this](ServiceCall& c) {

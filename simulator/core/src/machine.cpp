@@ -40,6 +40,7 @@ Machine::Machine(const Settings& settings, HostIo& host, std::ostream& log,
                  const std::filesystem::path& folder, std::unique_ptr<ExecutionCore> own,
                  ExecutionCore* shared)
     : settings_(settings), host_(host), log_(log), clock_(settings.clockHz),
+      schedule_(settings.scheduleSeed),
       ownCore_(std::move(own)), core_(shared ? *shared : *ownCore_), memory_(core_.memory()),
       cpu_(core_.cpu()),
       kernel_(memory_, settings.tickStart, kTaskReturnStub),
@@ -47,14 +48,21 @@ Machine::Machine(const Settings& settings, HostIo& host, std::ostream& log,
             std::min<uint32_t>(settings.heapLimit, layout::kHeapAreaSize),
             settings.failAllocations, settings.heapGuardBytes),
       guard_(memory_, heap_),
-      panel_(memory_, kernel_, clock_, host, settings.refreshHz),
+      panel_(memory_, kernel_, clock_, host, settings.refreshHz,
+             schedule_.draw(Schedule::Stream::RefreshPhase, settings.clockHz / settings.refreshHz)),
       waveOut_(memory_, kernel_, clock_, host, settings.waveQueue), drive_(folder),
-      services_(modimage::services()), ticks_(0, settings.clockHz * settings.tickMicros, 1'000'000),
+      driveSpace_(settings.driveLimit), files_(driveSpace_, settings.openFiles),
+      services_(modimage::services()),
+      ticks_(schedule_.draw(Schedule::Stream::TickPhase,
+                            settings.clockHz * settings.tickMicros / 1'000'000),
+             settings.clockHz * settings.tickMicros, 1'000'000),
       untilCycle_(settings.untilMicros ? clock_.fromMicros(*settings.untilMicros) : kNever),
       kernelServices_(kernel_, control_, log), memoryServices_(heap_, guard_, cpu_, control_),
       displayServices_(panel_, host, clock_), audioServices_(waveOut_),
       fileServices_(drive_, files_, searches_), debugServices_(log, control_) {
     core_.startRun(clock_, *this);
+    if (schedule_.perturbed())
+        waveOut_.setDrainSpread(schedule_, clock_.fromMicros(Schedule::kDrainSpreadMicros));
     memory_.unmapForCpu(layout::kMainStackGuard, layout::kMainStackGuardSize);
     installFirmware();
     // What a service writes for the module may run past a heap block.
@@ -182,7 +190,7 @@ void Machine::runSlice(Task& task) {
     const uint64_t before = clock_.instructions();
     Cpu::Stop stop = Cpu::Stop::Budget;
     if (!control_.stopped())
-        stop = step ? cpu_.step() : cpu_.run(budget);
+        stop = step ? cpu_.step() : runTo(budget);
     const uint64_t ran = clock_.instructions() - before;
     instructionsByPriority_[priority] += ran;
     if (stop == Cpu::Stop::Fault)
@@ -192,6 +200,22 @@ void Machine::runSlice(Task& task) {
     Task* still = kernel_.task(priority);
     if (still && still->serial == serial)
         cpu_.save(still->context);
+}
+
+// Translated code stops for an interrupt only between its blocks. A perturbed
+// schedule lands it on an instruction instead: the slice runs in blocks to a
+// little before its end and steps the rest, and some instructions past it.
+Cpu::Stop Machine::runTo(uint64_t budget) {
+    if (!schedule_.perturbed())
+        return cpu_.run(budget);
+    const uint64_t end = clock_.cycles() + budget +
+                         schedule_.draw(Schedule::Stream::Landing, Schedule::kLandingSpread + 1);
+    Cpu::Stop stop = Cpu::Stop::Budget;
+    if (budget > Schedule::kSteppedBefore)
+        stop = cpu_.run(budget - Schedule::kSteppedBefore);
+    while (stop == Cpu::Stop::Budget && clock_.cycles() < end)
+        stop = cpu_.step();
+    return stop;
 }
 
 void Machine::faulted(Task& task) {

@@ -12,9 +12,9 @@ constexpr size_t kPixels = layout::kPanelWidth * layout::kPanelHeight;
 }
 
 Panel::Panel(GuestMemory& memory, Kernel& kernel, VirtualClock& clock, HostIo& host,
-             uint32_t refreshHz)
+             uint32_t refreshHz, uint64_t phase)
     : memory_(memory), kernel_(kernel), clock_(clock), host_(host),
-      refreshes_(0, clock.hz(), refreshHz), pending_(kPixels), shown_(kPixels) {}
+      refreshes_(phase, clock.hz(), refreshHz), pending_(kPixels), shown_(kPixels) {}
 
 void Panel::flush() {
     // A frame is 300 KB: copied only for a host that looks at it.

@@ -4,6 +4,7 @@
 #include "vandro/sim/guest_memory.h"
 #include "vandro/sim/host_io.h"
 #include "vandro/sim/kernel.h"
+#include "vandro/sim/schedule.h"
 #include "vandro/sim/virtual_clock.h"
 
 #include <algorithm>
@@ -149,6 +150,7 @@ void WaveOut::startNext() {
     host_.sound(out.data(), frames, format_.sampleRate, clock_.toMicros(streamTime(streamFrames_)));
     streamFrames_ += frames;
     playEnd_ = streamTime(streamFrames_);
+    drainDelay_ = schedule_ ? schedule_->draw(Schedule::Stream::Drain, drainSpread_ + 1) : 0;
     playing_ = true;
 }
 

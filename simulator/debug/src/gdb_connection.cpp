@@ -36,6 +36,12 @@ GdbConnection::GdbConnection(uint16_t port) {
     ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
 }
 
+std::unique_ptr<GdbConnection> GdbConnection::adopt(int fd) {
+    std::unique_ptr<GdbConnection> connection(new GdbConnection());
+    connection->fd_ = fd;
+    return connection;
+}
+
 GdbConnection::~GdbConnection() {
     close();
     if (listener_ >= 0)
@@ -68,24 +74,16 @@ std::optional<char> GdbConnection::readByte(bool wait) {
 
 std::optional<std::string> GdbConnection::receive() {
     for (;;) {
-        auto c = readByte(true);
+        const auto c = readByte(true);
         if (!c)
-            return std::nullopt;
-        if (*c != '$')
-            continue; // acknowledgements, and interrupts while already stopped
-        std::string payload;
-        for (;;) {
-            c = readByte(true);
-            if (!c)
-                return std::nullopt;
-            if (*c == '#')
-                break;
-            payload += *c;
-        }
-        if (!readByte(true) || !readByte(true))
-            return std::nullopt;
-        ::send(fd_, "+", 1, MSG_NOSIGNAL);
-        return payload;
+            return std::nullopt; // gone, perhaps in the middle of a packet
+        auto event = framing_.feed(*c);
+        if (!event)
+            continue;
+        const bool good = event->kind == GdbFraming::Event::Kind::Packet;
+        ::send(fd_, good ? "+" : "-", 1, MSG_NOSIGNAL);
+        if (good)
+            return std::move(event->payload);
     }
 }
 

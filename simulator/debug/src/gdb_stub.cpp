@@ -7,8 +7,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <set>
 #include <ostream>
+#include <set>
+#include <stdexcept>
 
 namespace vandro::debug {
 
@@ -55,15 +56,36 @@ std::string hexWord(uint32_t value) {
     return hexBytes(bytes, 4);
 }
 
+// What comes from the client is checked to the letter: anything but hex
+// digits, an odd count of them or a number past 32 bits is refused (the
+// packet is answered with an error), never read as some other number.
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    throw std::invalid_argument("not a hex digit");
+}
+
 std::vector<uint8_t> parseHex(const std::string& text) {
+    if (text.size() % 2 != 0)
+        throw std::invalid_argument("an odd number of hex digits");
     std::vector<uint8_t> out;
-    for (size_t i = 0; i + 1 < text.size(); i += 2)
-        out.push_back(static_cast<uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
+    out.reserve(text.size() / 2);
+    for (size_t i = 0; i < text.size(); i += 2)
+        out.push_back(static_cast<uint8_t>(hexDigit(text[i]) * 16 + hexDigit(text[i + 1])));
     return out;
 }
 
 uint32_t number(const std::string& text) {
-    return static_cast<uint32_t>(std::stoul(text, nullptr, 16));
+    if (text.empty() || text.size() > 8)
+        throw std::invalid_argument("not a 32-bit hex number");
+    uint32_t value = 0;
+    for (char c : text)
+        value = value * 16 + static_cast<uint32_t>(hexDigit(c));
+    return value;
 }
 
 std::string hexNumber(uint64_t value) {
@@ -84,6 +106,14 @@ GdbStub::GdbStub(uint16_t port, sim::Machine& machine, const StopReporter& repor
         [this](uint32_t address, uint32_t size, bool write) {
             return watchAccess(address, size, write);
         });
+}
+
+GdbStub::GdbStub(std::unique_ptr<GdbConnection> connection, sim::Machine& machine,
+                 const StopReporter& reporter, std::ostream& log)
+    : machine_(machine), reporter_(reporter), log_(log), connection_(std::move(connection)) {}
+
+bool GdbStub::attached() const {
+    return !detached_ && connection_->connected();
 }
 
 GdbStub::~GdbStub() {
@@ -321,8 +351,10 @@ std::string GdbStub::handle(const std::string& p) {
             if (!task || n >= kRegisterCount)
                 return "E01";
             const auto bytes = parseHex(p.substr(eq + 1));
+            if (bytes.size() != 4)
+                return "E01"; // a register is one word
             uint32_t value = 0;
-            std::memcpy(&value, bytes.data(), std::min<size_t>(4, bytes.size()));
+            std::memcpy(&value, bytes.data(), 4);
             (n < 16 ? task->context.regs[n] : task->context.cpsr) = value;
             return "OK";
         }
@@ -513,9 +545,12 @@ std::string GdbStub::writeRegisters(unsigned id, const std::string& hex) {
 }
 
 std::string GdbStub::readMemory(uint32_t address, uint32_t length) const {
-    if (!machine_.memory().contains(address, length))
+    // The reply must fit the packet size gdb was offered.
+    if (length > GdbFraming::kMaxPayload / 2 || !machine_.memory().contains(address, length))
         return "E01";
     std::vector<uint8_t> bytes(length);
+    if (length == 0)
+        return "";
     machine_.memory().read(address, bytes.data(), length);
     // gdb sees the code as it was, not the breakpoints planted in it.
     for (const auto& [at, bp] : breakpoints_)
@@ -529,7 +564,8 @@ std::string GdbStub::writeMemory(uint32_t address, const std::string& hex) {
     const auto bytes = parseHex(hex);
     if (!machine_.memory().contains(address, bytes.size()))
         return "E01";
-    machine_.memory().write(address, bytes.data(), bytes.size());
+    if (!bytes.empty())
+        machine_.memory().write(address, bytes.data(), bytes.size());
     return "OK";
 }
 
@@ -569,8 +605,9 @@ std::string GdbStub::insert(char type, uint32_t address, uint32_t size) {
     if (type == '0' || type == '1') {
         if (breakpoints_.count(address))
             return "OK";
+        // An ARM instruction is a word, a Thumb one a halfword, each aligned.
         const uint32_t bytes = size == 4 ? 4 : 2;
-        if (!machine_.memory().contains(address, bytes))
+        if (address % bytes != 0 || !machine_.memory().contains(address, bytes))
             return "E01";
         Breakpoint bp;
         bp.size = bytes;

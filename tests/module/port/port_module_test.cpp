@@ -132,20 +132,26 @@ TEST(PortModules, DelaysSleepWholeKernelTicksAndTicksFollowVirtualTime) {
     EXPECT_NEAR(double(t.endMs), virtualMs * 1.001, 120.0);
 }
 
-TEST(PortModules, TicksWrapAroundLateInTheKernelsCount) {
-    // 429,067,662 ticks are 2^32 ms: the millisecond count wraps around there
-    // and goes on, so differences stay right across it.
-    SimRun run = runModule("port_ticks", {"--tick-start", "429067000"});
-    ASSERT_EQ(run.status, 0) << run.output;
-    TickRun t = parseTicks(run);
-    ASSERT_GE(t.startTick, 429067000u);
-    ASSERT_GT(t.endTick, 429067662u);
-    EXPECT_EQ(t.endMs, uint32_t(tickMs(t.endTick) - tickMs(t.startTick)));
-    ASSERT_FALSE(t.delays.empty());
-    const Delay& longest = t.delays.back();
-    EXPECT_EQ(longest.ticks, 4394u);
-    EXPECT_GE(longest.elapsedMs, 43983u) << "the long delay across the wrap";
-    EXPECT_LE(longest.elapsedMs, 43984u);
+// Late in the kernel's count two things wrap: the milliseconds at 429,067,662
+// ticks (2^32 ms), and the tick count itself at 2^32. SDL's clock goes on
+// across both, so differences stay right; the long delay spans each wrap.
+TEST(PortModules, TicksGoOnAcrossTheWrapOfMillisecondsAndOfTheTickCount) {
+    for (const char* tickStart : {"429067000", "4294966000"}) {
+        SimRun run = runModule("port_ticks", {"--tick-start", tickStart});
+        ASSERT_EQ(run.status, 0) << tickStart << "\n" << run.output;
+        TickRun t = parseTicks(run);
+        const uint64_t start = std::stoull(tickStart);
+        ASSERT_GE(t.startTick, start) << tickStart;
+        // The module sees the kernel's 32-bit count; the wrap is ours to undo.
+        const uint64_t endTick = t.startTick + uint32_t(t.endTick - t.startTick);
+        ASSERT_GT(endTick - start, 5000u) << tickStart;
+        EXPECT_EQ(t.endMs, uint32_t(tickMs(endTick) - tickMs(t.startTick))) << tickStart;
+        ASSERT_FALSE(t.delays.empty());
+        const Delay& longest = t.delays.back();
+        EXPECT_EQ(longest.ticks, 4394u) << tickStart;
+        EXPECT_GE(longest.elapsedMs, 43983u) << tickStart << ": the long delay across the wrap";
+        EXPECT_LE(longest.elapsedMs, 43984u) << tickStart;
+    }
 }
 
 // ---- buttons ----
@@ -217,9 +223,13 @@ TEST(PortModules, ButtonsBecomeKeyEventsAfterTheStartupLock) {
 }
 
 TEST(PortModules, TheStartupLockRunsOutAcrossTheClocksWrap) {
-    // clock() wraps 167 ms after this start, while input is locked.
-    expectKeyEvents(
-        runModule("port_keys", {"--tick-start", "429480", "--input", SCRIPT_DIR "/keys.script"}));
+    // clock() wraps 167 ms after the first start, while input is locked; at
+    // the second the kernel's tick count wraps too, with clock() in step.
+    for (const char* tickStart : {"429480", "4294967280"}) {
+        SCOPED_TRACE(tickStart);
+        expectKeyEvents(runModule(
+            "port_keys", {"--tick-start", tickStart, "--input", SCRIPT_DIR "/keys.script"}));
+    }
 }
 
 // ---- drawing ----
@@ -741,6 +751,67 @@ TEST(PortModules, ButtonsAreAlsoJoystickZero) {
     expected.insert(expected.end(), corners.begin(), corners.end());
     expected.push_back("done");
     EXPECT_EQ(got, expected) << run.output;
+}
+
+// The kernel's tick count wraps 3.8 s into this run, while the ball of the
+// game A started at 0.5 s is in play (it waits 3 s, then crosses the field):
+// the game goes on stepping across the wrap, the ball moving with every
+// frame, and Up, pressed after the wrap, moves the left paddle. A run
+// without Up shows the same until then.
+TEST(PortModules, TheGamePlaysAndAnswersAcrossTheTickCountsWrap) {
+    if (!std::ifstream(GAME_MODULE)) {
+        GTEST_SKIP() << "the game module was not built: " << GAME_MODULE;
+    }
+    const std::string wrapSoon = std::to_string((uint64_t{1} << 32) - 380);
+    struct Play {
+        Image beforeUp, afterUp;
+        std::vector<std::pair<uint64_t, std::string>> frames; // time, hash
+    };
+    auto play = [&](const std::string& name, const std::string& script) {
+        const std::string base = std::string(WORK_DIR) + "/" + name;
+        std::ofstream(base + ".script") << script;
+        SimRun run = runImage(GAME_MODULE, name,
+                              {"--tick-start", wrapSoon, "--until", "6s", "--input",
+                               base + ".script", "--frame-log", base + ".frames", "--screenshot",
+                               "4400ms:" + base + "-before.png", "--screenshot",
+                               "5500ms:" + base + "-after.png"});
+        EXPECT_EQ(run.status, 69) << name << "\n" << run.output;
+        Play p{readPng(base + "-before.png"), readPng(base + "-after.png"), {}};
+        std::ifstream frames(base + ".frames");
+        for (std::string line; std::getline(frames, line);) {
+            unsigned long long micros = 0, number = 0;
+            char hash[40] = "";
+            if (std::sscanf(line.c_str(), "%llu %llu %39s", &micros, &number, hash) == 3) {
+                p.frames.emplace_back(micros, hash);
+            }
+        }
+        return p;
+    };
+    const Play up = play("wrap_up", "500ms A\n700ms -\n4500ms UP\n5200ms -\n");
+    const Play calm = play("wrap_calm", "500ms A\n700ms -\n");
+    ASSERT_EQ(up.beforeUp.w, 320);
+    ASSERT_EQ(up.afterUp.w, 320);
+    ASSERT_EQ(calm.afterUp.w, 320);
+
+    // From just after the wrap until the ball leaves the field, every frame
+    // shows it somewhere else: no still picture.
+    size_t frames = 0, moved = 0;
+    std::string previous;
+    for (const auto& [micros, hash] : calm.frames) {
+        if (micros >= 3'850'000 && micros < 4'300'000) {
+            ++frames;
+            moved += hash != previous ? 1 : 0;
+        }
+        previous = hash;
+    }
+    EXPECT_GE(frames, 25u) << "frames drawn from 3.85 s to 4.3 s";
+    EXPECT_EQ(moved, frames) << "frames that differ from the one before";
+
+    std::string where;
+    EXPECT_EQ(differences(up.beforeUp, calm.beforeUp, &where), 0) << "before Up: " << where;
+    // The left paddle (x 5 to 20) went from the middle to the top.
+    EXPECT_NE(up.afterUp.at(12, 20), calm.afterUp.at(12, 20));
+    EXPECT_NE(up.afterUp.at(12, 120), calm.afterUp.at(12, 120));
 }
 
 } // namespace

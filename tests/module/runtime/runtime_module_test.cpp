@@ -6,6 +6,8 @@
 #include <sim_support/process.h>
 #include <sim_support/report.h>
 
+#include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -115,6 +117,67 @@ TEST(RuntimeModuleTest, StandardStreamsReachTheDebugConsoleOnlyWhenLinkedForIt) 
         SimRun run = runModule(c.module, std::string(DEBUG_MODULES) + "/" + c.module + ".app");
         EXPECT_EQ(run.status, 0) << c.module << "\n" << run.output;
         EXPECT_EQ(run.output, c.output) << c.module;
+    }
+}
+
+// A module that fills drive A: and opens files until refused, each time in a
+// fresh folder of its own: the refusals are results the module sees, and the
+// folder on the host grows by no more than the limit.
+TEST(RuntimeModuleTest, AFullDriveAndAFullFileTableAreErrorsNotFaults) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        uint64_t limit;
+        std::vector<std::string> lines;
+        std::set<std::string> files; // beside the module at the end
+    };
+    const std::string full = " enospc 1 fputc -1 enospc 1 eof 1";
+    const Case cases[] = {
+        {"quota_64k", {"--drive-limit", "64K"}, 64 << 10,
+         {"open 32 reopen 1", "fill fill.bin wrote 65536 short 536" + full, "mkdir when full 0",
+          "remove 1", "small 100", "fill again.bin wrote 61440 short 440" + full},
+         {"small.bin", "again.bin"}},
+        // Clusters are whole: 10000 bytes hold two of them.
+        {"quota_odd", {"--drive-limit", "10000", "--open-files", "40"}, 10000,
+         {"open 40 reopen 1", "fill fill.bin wrote 8192 short 192" + full, "mkdir when full 0",
+          "remove 1", "small 100", "fill again.bin wrote 4096 short 96" + full},
+         {"small.bin", "again.bin"}},
+        // No room for even a new file's first cluster.
+        {"quota_none", {"--drive-limit", "0", "--open-files", "3"}, 0,
+         {"open 3 reopen 1", "fill fill.bin cannot open", "mkdir when full 0", "remove 0",
+          "small 0", "fill again.bin cannot open"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        const fs::path folder = fs::path(WORK_DIR) / c.name;
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        fs::copy_file(QUOTA_MODULE, folder / "drive_quota.app");
+        sim_support::Process sim(SIMULATOR);
+        sim.args({"--headless", "--until", "60s"})
+            .args(c.options)
+            .arg((folder / "drive_quota.app").string())
+            .mergeErrors();
+        const sim_support::Outcome outcome = sim.run();
+        EXPECT_EQ(outcome.status, 0) << c.name << "\n" << outcome.out;
+        std::vector<std::string> lines;
+        std::istringstream text(outcome.out);
+        for (std::string line; std::getline(text, line);)
+            if (line.rfind("quota: ", 0) == 0)
+                lines.push_back(line.substr(7));
+        EXPECT_EQ(lines, c.lines) << c.name;
+
+        std::set<std::string> files;
+        uint64_t bytes = 0;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().filename() == "drive_quota.app")
+                continue;
+            files.insert(entry.path().filename().string());
+            bytes += entry.is_regular_file() ? entry.file_size() : 0;
+        }
+        EXPECT_EQ(files, c.files) << c.name;
+        EXPECT_LE(bytes, c.limit) << c.name;
     }
 }
 

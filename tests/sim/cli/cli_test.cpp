@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sim_support/files.h>
+#include <sim_support/gdb_remote.h>
 #include <sim_support/process.h>
 #include <sim_support/report.h>
 
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -186,6 +188,179 @@ TEST_F(Cli, TheSameRunGivesTheSameFrames) {
     ASSERT_EQ(simulate({"--headless", "--frame-log", file("a.txt"), module}).status, 0);
     ASSERT_EQ(simulate({"--headless", "--frame-log", file("b.txt"), module}).status, 0);
     EXPECT_EQ(sim_support::readFile(dir_ / "a.txt"), sim_support::readFile(dir_ / "b.txt"));
+}
+
+// A seed gives one schedule, the same every time; seed 0 is the schedule
+// without the option.
+TEST_F(Cli, AScheduleSeedGivesTheSameRunEveryTime) {
+    PROGRAM_OR_SKIP(module, "sound", "sound.app");
+    auto run = [&](const std::string& name, const Args& seed) {
+        Args args = {"--headless", "--wav", file(name + ".wav"), "--trace", file(name + ".trace")};
+        args.insert(args.end(), seed.begin(), seed.end());
+        args.push_back(module);
+        EXPECT_EQ(simulate(args).status, 0) << name;
+        return sim_support::readFile(dir_ / (name + ".trace"));
+    };
+    const std::string none = run("none", {});
+    EXPECT_EQ(run("zero", {"--schedule-seed", "0"}), none);
+    const std::string seven = run("seven", {"--schedule-seed", "7"});
+    EXPECT_EQ(run("seven-again", {"--schedule-seed", "7"}), seven);
+    EXPECT_NE(seven, none) << "the calls come at other times";
+    EXPECT_EQ(sim_support::readFile(dir_ / "zero.wav"), sim_support::readFile(dir_ / "none.wav"));
+}
+
+// Two tasks add to one counter, one of them without a lock: under today's
+// schedule the tick lands between blocks of code and the race never shows;
+// the explorer finds schedules where it does, and the line it prints repeats
+// the lost addition. With the lock no schedule loses one.
+TEST_F(Cli, TheExplorerFindsARaceTodaysScheduleHides) {
+    PROGRAM_OR_SKIP(race, "race", "race.app");
+    PROGRAM_OR_SKIP(locked, "race", "locked.app");
+    const Args quick = {"--headless", "--tick", "1ms"};
+    auto with = [&](Args extra, const std::string& module) {
+        Args args = quick;
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(module);
+        return simulate(args);
+    };
+    ASSERT_EQ(with({}, race).status, 0) << "today's schedule hides the race";
+
+    const Result found = with({"--explore", "6"}, race);
+    EXPECT_EQ(found.status, 75) << found.output;
+    const size_t at = found.output.find("returns 1 where seed 0 returns 0\n  ");
+    ASSERT_NE(at, std::string::npos) << found.output;
+    const size_t lineStart = at + found.output.substr(at).find('\n') + 3;
+    const std::string command =
+        found.output.substr(lineStart, found.output.find('\n', lineStart) - lineStart);
+    Args repeat = words(command);
+    ASSERT_GT(repeat.size(), 3u) << command;
+    EXPECT_EQ(repeat.end()[-2], "--schedule-seed") << command;
+    repeat.erase(repeat.begin()); // the program
+    const Result again = simulate(repeat);
+    EXPECT_EQ(again.status, 1) << command << "\n" << again.output;
+    EXPECT_NE(again.output.find("additions counted"), std::string::npos) << again.output;
+
+    const Result guarded = with({"--explore", "6"}, locked);
+    EXPECT_EQ(guarded.status, 0) << guarded.output;
+    EXPECT_NE(guarded.output.find("explored 6 schedules"), std::string::npos) << guarded.output;
+    EXPECT_NE(guarded.output.find("0 runs went wrong"), std::string::npos) << guarded.output;
+}
+
+// What goes wrong under every schedule is reported under today's too.
+TEST_F(Cli, TheExplorerReportsWhatFailsUnderEverySchedule) {
+    PROGRAM_OR_SKIP(module, "misbehave", "null.app");
+    const Result r = simulate({"--explore", "2", module});
+    EXPECT_EQ(r.status, 75) << r.output;
+    for (const char* seed : {"seed 0: guest fault", "seed 1: guest fault", "seed 2: guest fault"})
+        EXPECT_NE(r.output.find(seed), std::string::npos) << seed << "\n" << r.output;
+    EXPECT_NE(r.output.find("--headless " + module + " --schedule-seed 2"), std::string::npos)
+        << "a windowed command line is repeated headless\n"
+        << r.output;
+    EXPECT_EQ(simulate({"--explore", "2", "--batch", file("x"), module}).status, 64);
+}
+
+// The GDB stub under what a hostile or broken client sends: each is answered
+// with an error or nothing (the probe after it shows the stub still reads
+// packets), no request reaches outside guest RAM, and a well-formed session
+// afterwards runs the module to its end.
+TEST_F(Cli, TheGdbStubSurvivesHostilePackets) {
+    PROGRAM_OR_SKIP(module, "basics", "basics.app");
+    const int port = sim_support::freeLoopbackPort();
+    sim_support::Outcome sim;
+    std::thread simulator([&] {
+        sim = sim_support::Process(VANDRO_SIM)
+                  .args({"--headless", "--until", "60s", "--gdb", std::to_string(port), module})
+                  .mergeErrors()
+                  .timeout(120)
+                  .run();
+    });
+    sim_support::GdbRemote gdb(port);
+    ASSERT_TRUE(gdb.connected());
+    struct Case {
+        const char* name;
+        std::string raw;   // sent as it is, then a probe packet
+        std::string reply; // to the packet itself, when it is framed
+    };
+    const std::string huge(0x5000, 'm');
+    const Case cases[] = {
+        // Framing: dropped, nothing answered but the probe.
+        {"BadChecksum", "$m13800000,4#00", ""},
+        {"ChecksumNotHex", "$?#zz", ""},
+        {"Unterminated", "$m13800000,4", ""},
+        {"Oversized", "$" + huge + "#00", ""}, // its checksum is right
+
+        // Malformed commands.
+        {"HexLetters", "m1380zz00,4", "E01"},
+        {"NoLength", "m13800000", "E01"},
+        {"NegativeLength", "m13800000,-4", "E01"},
+        {"WriteOddHex", "M13800000,2:abc", "E01"},
+        {"WriteNotHex", "M13800000,2:zzzz", "E01"},
+        {"RegistersShort", "G0011", "E01"},
+        {"RegisterNotHex", "P0=zz", "E01"},
+        {"RegisterValueEmpty", "P0=", "E01"},
+        {"RegisterValueShort", "P0=0102", "E01"},
+        {"RegisterNumberTooLarge", "p100000000", "E01"},
+        {"AddressPast32Bits", "m113800000,4", "E01"},
+        // Memory outside guest RAM, or more than a packet holds.
+        {"NullPage", "m0,4", "E01"},
+        {"PastTheEndOfRam", "m13fffffc,8", "E01"},
+        {"AddressWraps", "mfffffffc,8", "E01"},
+        {"LengthWraps", "m13800000,ffffffff", "E01"},
+        {"MoreThanAPacket", "m10000000,100000", "E01"},
+        {"WritePastTheEnd", "M13fffffe,4:00000000", "E01"},
+        // Breakpoints where no instruction can be.
+        {"ArmBreakpointOdd", "Z0,13800001,4", "E01"},
+        {"ArmBreakpointHalfAligned", "Z0,13800002,4", "E01"},
+        {"ThumbBreakpointOdd", "Z0,13800001,2", "E01"},
+        {"BreakpointUnmapped", "Z0,0,4", "E01"},
+        {"BreakpointAtTheTop", "Z0,fffffffe,2", "E01"},
+        {"WatchpointWraps", "Z2,fffffffc,8", "E01"},
+        {"BreakpointNoAddress", "Z0", "E01"},
+        // Unknown commands: the empty reply.
+        {"UnknownLetter", "Y", ""},
+        {"UnknownQuery", "qNoSuchThing", ""},
+        {"UnknownV", "vNoSuch", ""},
+        {"RemoveUnknownKind", "z9,13800000,4", ""},
+        {"ThreadThatIsNot", "Tfffffff", "E01"},
+    };
+    for (const Case& c : cases) {
+        if (c.raw[0] == '$') {
+            gdb.sendRaw(c.raw);
+        } else {
+            EXPECT_EQ(gdb.request(c.raw), c.reply) << c.name;
+        }
+        EXPECT_EQ(gdb.request("qC"), "QCb") << c.name << ": the probe after it";
+    }
+    // A well-formed session: the stop, the registers, the code, to the end.
+    EXPECT_EQ(gdb.request("?").substr(0, 3), "T05");
+    EXPECT_EQ(gdb.request("g").size(), 17u * 8);
+    EXPECT_EQ(gdb.request("m13800000,4").size(), 8u);
+    EXPECT_EQ(gdb.request("c"), "W2a") << "basics returns 42";
+    simulator.join();
+    EXPECT_EQ(sim.status, 42) << sim.out;
+}
+
+// A client that goes away in the middle of a packet lets the module go on.
+TEST_F(Cli, TheGdbStubLetsTheModuleGoOnWhenTheClientLeavesMidPacket) {
+    PROGRAM_OR_SKIP(module, "basics", "basics.app");
+    const int port = sim_support::freeLoopbackPort();
+    sim_support::Outcome sim;
+    std::thread simulator([&] {
+        sim = sim_support::Process(VANDRO_SIM)
+                  .args({"--headless", "--until", "60s", "--gdb", std::to_string(port), module})
+                  .mergeErrors()
+                  .timeout(120)
+                  .run();
+    });
+    {
+        sim_support::GdbRemote gdb(port);
+        ASSERT_TRUE(gdb.connected());
+        EXPECT_EQ(gdb.request("qC"), "QCb");
+        gdb.sendRaw("$m1380");
+    }
+    simulator.join();
+    EXPECT_EQ(sim.status, 42) << sim.out;
+    EXPECT_NE(sim.out.find("gdb went away"), std::string::npos) << sim.out;
 }
 
 TEST_F(Cli, SoundGoesToTheWavFile) {

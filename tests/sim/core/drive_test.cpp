@@ -1,4 +1,5 @@
 #include "vandro/sim/drive.h"
+#include "vandro/sim/drive_space.h"
 #include "vandro/sim/file_table.h"
 #include "vandro/sim/folder_search.h"
 
@@ -10,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <ostream>
@@ -17,6 +19,7 @@
 
 namespace fs = std::filesystem;
 using vandro::sim::Drive;
+using vandro::sim::DriveSpace;
 using vandro::sim::FileTable;
 using vandro::sim::FolderSearches;
 using vandro::sim::FoundEntry;
@@ -220,7 +223,8 @@ class Watchdog {
 
 TEST_P(DriveOpen, OpensOnlyRegularFilesInside) {
     const Drive drive(folder_.game());
-    FileTable files;
+    DriveSpace space(uint64_t{1} << 20);
+    FileTable files(space);
     const OpenCase& c = GetParam();
     const auto place = drive.resolve(c.path);
     uint32_t handle = 0;
@@ -265,7 +269,8 @@ TEST(DriveFiles, OperationsGoThroughTheFolderHeldOpen) {
     ASSERT_TRUE(data);
     fs::remove(folder.game() / "Sub-old" / "moved.bin");
     fs::create_symlink(folder.other() / "secret", folder.game() / "Sub-old" / "moved.bin");
-    FileTable files;
+    DriveSpace space(uint64_t{1} << 20);
+    FileTable files(space);
     EXPECT_EQ(files.open(*data, "rb"), 0u);
     EXPECT_EQ(files.open(*data, "wb"), 0u);
     struct stat info;
@@ -395,3 +400,47 @@ TEST(DriveText, Latin1RoundTripsThroughUtf8) {
 }
 
 } // namespace
+
+// ---- the room on the drive ----
+
+struct FitCase {
+    const char* name;
+    uint64_t free, size, position, bytes, fits;
+};
+
+const FitCase fitCases[] = {
+    {"OverwritingCostsNothing", 0, 10000, 100, 5000, 5000},
+    {"TheLastClusterFillsForFree", 0, 100, 100, 5000, 3996},
+    {"EachFreeClusterTakesItsBytes", 8192, 4096, 4096, 10000, 8192},
+    {"AnUnfinishedClusterIsNoRoom", 4095, 4096, 4096, 10, 0},
+    {"AGapBeforeTheWriteTakesRoomToo", 8192, 0, 10000, 5000, 2288},
+    {"AWritePastAllRoomWritesNothing", 4096, 0, 9000, 10, 0},
+    {"AWriteThatFitsIsWhole", 1 << 20, 0, 0, 5000, 5000},
+};
+
+class DriveRoom : public testing::TestWithParam<FitCase> {};
+
+TEST_P(DriveRoom, AWriteTakesWhatFits) {
+    const FitCase& c = GetParam();
+    DriveSpace space(c.free);
+    EXPECT_EQ(space.fitting(c.size, c.position, c.bytes), c.fits);
+    // What fits is exactly what the free room pays for.
+    const uint64_t end = c.fits == 0 ? c.size : std::max(c.size, c.position + c.fits);
+    space.resized(c.size, end);
+    EXPECT_LE(DriveSpace::footprint(end) - DriveSpace::footprint(c.size), c.free);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drive, DriveRoom, testing::ValuesIn(fitCases), NamedCase());
+
+TEST(DriveRoom, EntriesTakeAClusterAndRemovalsGiveTheirRoomBack) {
+    DriveSpace space(3 * DriveSpace::kCluster + 100);
+    EXPECT_TRUE(space.takeEntry());
+    space.resized(0, 5000); // a second cluster
+    EXPECT_EQ(space.free(), DriveSpace::kCluster + 100);
+    EXPECT_TRUE(space.takeEntry());
+    EXPECT_FALSE(space.takeEntry()) << "100 bytes are no cluster";
+    EXPECT_EQ(space.free(), 100u);
+    space.resized(5000, 0); // truncated: back to its one cluster
+    space.removed(0);
+    EXPECT_EQ(space.free(), 2 * DriveSpace::kCluster + 100);
+}

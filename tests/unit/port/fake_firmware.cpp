@@ -20,6 +20,12 @@ extern "C" uint32_t OSTimeGet(void) {
     return fw.ticks;
 }
 
+extern "C" uint32_t OSCPUSaveSR(void) {
+    return 0;
+}
+
+extern "C" void OSCPURestoreSR(uint32_t) {}
+
 extern "C" void OSTimeDly(uint16_t ticks) {
     fw.delays.push_back(ticks);
     fw.ticks += ticks;

@@ -52,15 +52,17 @@ TEST_F(SysTimerTest, TicksCountFromStartInMilliseconds) {
 }
 
 // Every kernel tick advances SDL's clock by 10 ms, 11 once in 100 ticks, from
-// any start: just before the wrap and after 60 days of uptime.
+// any start: just before the millisecond wrap, after 60 days of uptime, and
+// just before the kernel's own 32-bit tick count wraps.
 TEST_F(SysTimerTest, TicksKeepAdvancingAcrossTheWrap) {
-    for (uint32_t startTick : {429066862u, 429067600u, 518400000u}) {
+    for (uint32_t startTick : {429066862u, 429067600u, 518400000u, 4294966900u}) {
         fw.ticks = startTick;
         SDL_StartTicks();
         EXPECT_EQ(SDL_GetTicks(), 0u) << "start at tick " << startTick;
         Uint32 previous = 0;
         unsigned elevens = 0;
-        for (uint32_t tick = startTick + 1; tick <= startTick + 1000; ++tick) {
+        for (uint32_t i = 1; i <= 1000; ++i) {
+            const uint32_t tick = startTick + i; // the kernel's count, wrapping
             const Uint32 now = ticksAt(tick);
             const Uint32 step = now - previous;
             ASSERT_TRUE(step == 10 || step == 11) << "tick " << tick << ": step " << step;

@@ -3,6 +3,7 @@
 #include "vandro/sim/cpu.h"
 #include "vandro/sim/debug_hook.h"
 #include "vandro/sim/drive.h"
+#include "vandro/sim/drive_space.h"
 #include "vandro/sim/execution_core.h"
 #include "vandro/sim/file_table.h"
 #include "vandro/sim/folder_search.h"
@@ -13,6 +14,7 @@
 #include "vandro/sim/loader.h"
 #include "vandro/sim/panel.h"
 #include "vandro/sim/run_control.h"
+#include "vandro/sim/schedule.h"
 #include "vandro/sim/service_table.h"
 #include "vandro/sim/services.h"
 #include "vandro/sim/settings.h"
@@ -96,6 +98,7 @@ class Machine : private SupervisorCalls {
     uint64_t nextDeviceEvent() const;
     void processDueEvents();
     void runSlice(Task& task);
+    Cpu::Stop runTo(uint64_t budget);
     void idle();
     void checkTimeLimit();
     bool haltNeeded();
@@ -106,6 +109,7 @@ class Machine : private SupervisorCalls {
     HostIo& host_;
     std::ostream& log_;
     VirtualClock clock_;
+    Schedule schedule_;
     std::unique_ptr<ExecutionCore> ownCore_;
     ExecutionCore& core_;
     GuestMemory& memory_;
@@ -117,6 +121,7 @@ class Machine : private SupervisorCalls {
     Panel panel_;
     WaveOut waveOut_;
     Drive drive_;
+    DriveSpace driveSpace_;
     FileTable files_;
     FolderSearches searches_;
     ServiceTable services_;

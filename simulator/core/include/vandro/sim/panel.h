@@ -40,8 +40,9 @@ class Panel {
   public:
     static constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 
+    // `phase`: cycles from start-up to the refresh clock's first period.
     Panel(GuestMemory& memory, Kernel& kernel, VirtualClock& clock, HostIo& host,
-          uint32_t refreshHz);
+          uint32_t refreshHz, uint64_t phase = 0);
 
     // Called by the current task; it waits for the refresh.
     void flush();

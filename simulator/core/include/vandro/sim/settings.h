@@ -18,7 +18,13 @@ struct Settings {
     uint32_t heapGuardBytes = 16;          // guard after each heap block (0: none)
     unsigned mainPriority = 10;            // AppMain's task; below the sound tasks (5, 6)
     unsigned waveQueue = 2; // buffers the wave-out device holds, the playing one included
+    // Room on drive A: for what the module writes in a run: a 1 GiB card.
+    uint64_t driveLimit = uint64_t{1} << 30;
+    unsigned openFiles = 32; // files open at once
     std::optional<uint64_t> untilMicros; // stop the run at this virtual time
+    // Perturbs what a real console leaves to chance (tick and refresh phase,
+    // where interrupts land, the sound device's drain timing); 0: none.
+    uint64_t scheduleSeed = 0;
     bool preciseFaults = true;           // a fault names its very instruction (slower)
     bool directMemory = true; // the CPU reaches RAM at a fixed host offset where it can
 };

@@ -10,6 +10,7 @@ namespace vandro::sim {
 class GuestMemory;
 class HostIo;
 class Kernel;
+class Schedule;
 class VirtualClock;
 
 // The opening record as the module lays it out in guest memory.
@@ -48,7 +49,14 @@ class WaveOut {
     void setVolume(int volume);
     int volume() const { return volume_; }
 
-    uint64_t nextEvent() const { return playing_ ? playEnd_ : kNever; }
+    // Each drained buffer is reported up to `spread` cycles late, by draws
+    // from `schedule`; the sound itself keeps its time to the sample.
+    void setDrainSpread(Schedule& schedule, uint64_t spread) {
+        schedule_ = &schedule;
+        drainSpread_ = spread;
+    }
+
+    uint64_t nextEvent() const { return playing_ ? playEnd_ + drainDelay_ : kNever; }
     // The playing buffer has ended.
     void complete();
 
@@ -95,6 +103,9 @@ class WaveOut {
     uint64_t playEnd_ = 0;
     Sleeper writer_;
     Sleeper closer_;
+    Schedule* schedule_ = nullptr;
+    uint64_t drainSpread_ = 0;
+    uint64_t drainDelay_ = 0; // of the playing buffer's report
     uint64_t played_ = 0;
     uint64_t underruns_ = 0;
 };

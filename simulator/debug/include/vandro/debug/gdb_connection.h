@@ -1,6 +1,9 @@
 #pragma once
 
+#include "vandro/debug/gdb_framing.h"
+
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,6 +17,8 @@ class GdbConnection {
     // Listens on 127.0.0.1:port and waits for the client. Throws
     // std::runtime_error when the port cannot be served.
     explicit GdbConnection(uint16_t port);
+    // A client already connected on `fd`, which the connection now owns.
+    static std::unique_ptr<GdbConnection> adopt(int fd);
     ~GdbConnection();
     GdbConnection(const GdbConnection&) = delete;
     GdbConnection& operator=(const GdbConnection&) = delete;
@@ -27,10 +32,12 @@ class GdbConnection {
     void close();
 
   private:
+    GdbConnection() = default;
     std::optional<char> readByte(bool wait);
 
     int listener_ = -1;
     int fd_ = -1;
+    GdbFraming framing_;
 };
 
 } // namespace vandro::debug

@@ -32,7 +32,13 @@ class GdbStub {
     // Waits for gdb to connect; the module stays stopped at its first
     // instruction until gdb continues it.
     GdbStub(uint16_t port, sim::Machine& machine, const StopReporter& reporter, std::ostream& log);
+    // Over a client already connected (tests, fuzzing).
+    GdbStub(std::unique_ptr<GdbConnection> connection, sim::Machine& machine,
+            const StopReporter& reporter, std::ostream& log);
     ~GdbStub();
+
+    // A client is connected and has not detached.
+    bool attached() const;
 
     uint64_t beforeSlice(sim::Task& task, uint64_t budget, bool& step);
     void afterSlice(sim::Task& task, const sim::CpuContext& context);
