@@ -10,3 +10,11 @@ include(module)
 # the module function keeps it in the module's debug twin, NAME.app.debug,
 # and strips the image (compiling with -g does not change the code).
 add_compile_options(-g)
+# Reports, gdb and the SDK's debug information name sources relative to the
+# project ("runtime/malloc.cpp") and the Debian packages by their folder
+# ("libsdl1.2-1.2.15/src/..."), never by the folders of the machine that
+# built them. The last matching map wins: the most specific comes last, and
+# the build folder maps to "." so that the compilation folder is the project.
+add_compile_options("-ffile-prefix-map=${CMAKE_SOURCE_DIR}/="
+                    "-ffile-prefix-map=${CMAKE_BINARY_DIR}=."
+                    "-ffile-prefix-map=${CMAKE_BINARY_DIR}/third_party/sources/=")

@@ -83,7 +83,10 @@ Window::Window(const WindowOptions& options)
 Window::~Window() = default;
 
 void Window::showReport(const std::string& title, const std::string& text) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(),
+    // SDL's X11 message box draws its first line partly above the box: a
+    // blank first line keeps the report's own first line whole.
+    const std::string shown = "\n" + text;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), shown.c_str(),
                              sdl_->window.get());
 }
 

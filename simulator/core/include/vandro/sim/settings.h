@@ -18,6 +18,9 @@ struct Settings {
     unsigned mainPriority = 10;            // AppMain's task; below the sound tasks (5, 6)
     unsigned waveQueue = 2; // buffers the wave-out device holds, the playing one included
     std::optional<uint64_t> untilMicros; // stop the run at this virtual time
+    // A main task that waits this long for a semaphore without a time-out,
+    // while other tasks (the sound engine's) go on, is deadlocked; 0: never.
+    uint64_t deadlockMicros = 10'000'000;
     bool preciseFaults = true;           // a fault names its very instruction (slower)
     bool directMemory = true; // the CPU reaches RAM at a fixed host offset where it can
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,8 +13,10 @@ namespace vandro::debug {
 class GdbConnection {
   public:
     // Listens on 127.0.0.1:port and waits for the client. Throws
-    // std::runtime_error when the port cannot be served.
-    explicit GdbConnection(uint16_t port);
+    // std::runtime_error, with the system's reason, when the port cannot be
+    // served. `stopRequested` (a signal came) ends every wait, this one and
+    // those for the client's packets: the connection is then closed.
+    GdbConnection(uint16_t port, std::function<bool()> stopRequested);
     ~GdbConnection();
     GdbConnection(const GdbConnection&) = delete;
     GdbConnection& operator=(const GdbConnection&) = delete;
@@ -28,7 +31,10 @@ class GdbConnection {
 
   private:
     std::optional<char> readByte(bool wait);
+    // Waits until `fd` is readable; false when a stop was requested first.
+    bool waitReadable(int fd) const;
 
+    std::function<bool()> stopRequested_;
     int listener_ = -1;
     int fd_ = -1;
 };

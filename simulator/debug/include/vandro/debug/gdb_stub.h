@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -29,7 +30,9 @@ class GdbStub {
   public:
     // Waits for gdb to connect; the module stays stopped at its first
     // instruction until gdb continues it.
-    GdbStub(uint16_t port, sim::Machine& machine, const StopReporter& reporter, std::ostream& log);
+    // `stopRequested` ends the wait for gdb, and for its packets (a signal).
+    GdbStub(uint16_t port, sim::Machine& machine, const StopReporter& reporter, std::ostream& log,
+            std::function<bool()> stopRequested);
     ~GdbStub();
 
     uint64_t beforeSlice(sim::Task& task, uint64_t budget, bool& step);
