@@ -82,8 +82,9 @@ TEST(GameProfile, TopFunctionsAreTremorsAndTheFills) {
             fills += std::stoull(line.substr(line.rfind(' ') + 1));
     EXPECT_GT(fills, 0u) << folded.substr(0, 2000);
 
-    // By total instructions, the game's frame leads: main is there, near the top.
-    const auto byTotal = topFunctions(profile, 8, "total");
+    // By total instructions, the game's frame is there: main among the first,
+    // after the sound task's decoding (most of the instructions).
+    const auto byTotal = topFunctions(profile, 15, "total");
     EXPECT_NE(std::find(byTotal.begin(), byTotal.end(), "main"), byTotal.end()) << profile;
 }
 
@@ -156,7 +157,8 @@ TEST(GameProfile, TheFlameGraphIsOneSvgWithTheGamesHotFunctions) {
     const uint64_t all = count("all");
     ASSERT_GT(all, 0u) << svg.substr(0, 3000);
     EXPECT_GT(count("priority 10 AppMain"), all / 4);
-    EXPECT_GT(count("main"), all / 4);
+    EXPECT_GT(count("priority 6 _vandroSoundUpdate"), all / 4);
+    EXPECT_GT(count("main"), all / 10);
     EXPECT_GT(count("SDL_FillRect") + count("SDL_FillWords"), 0u);
     EXPECT_GT(count("mdct_backward") + count("ov_read") + count("floor1_inverse2") +
                   count("vorbis_book_decodevv_add"),
@@ -219,7 +221,7 @@ TEST(GameTrace, TheRuntimesHeapAndLocksAreShownOnlyWhenAsked) {
         EXPECT_EQ(quietCalls[service], fullCalls[service]) << service;
     // A block is the module's: charged to the function that allocated, not to _malloc.
     EXPECT_EQ(fullTrace.find("from _malloc\n"), std::string::npos) << fullTrace.substr(0, 2000);
-    EXPECT_NE(fullTrace.find(" via malloc\n"), std::string::npos) << fullTrace.substr(0, 2000);
+    EXPECT_NE(fullTrace.find(" via _malloc\n"), std::string::npos) << fullTrace.substr(0, 2000);
 }
 
 TEST(GameTrace, AnUnknownFilterNameIsRefused) {

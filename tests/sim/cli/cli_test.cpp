@@ -81,7 +81,7 @@ TEST_F(Cli, ExitStatusesTellHowTheRunEnded) {
         const char* says;
     } cases[] = {
         {"basics", "basics.app", "", 42, "path A:\\GAME\\basics.app"},
-        {"misbehave", "spin.app", "--until 100ms", 69, "time limit reached at 100000 us"},
+        {"misbehave", "spin.app", "--until 100ms", 69, "time limit reached at 0.1s"},
         {"misbehave", "unknown.app", "", 67, "OSTaskQuery"},
         {"misbehave", "null.app", "", 68, "read of 0x00000020"},
         {"misbehave", "abort.app", "", 70, "abort"},
@@ -94,6 +94,9 @@ TEST_F(Cli, ExitStatusesTellHowTheRunEnded) {
         {"basics", "basics.app", "--screenshot frame:0:a.png", 64, "numbered from 1"},
         {"basics", "basics.app", "--heap-limit 3G", 64, "K or M"},
         {"basics", "basics.app", "--result-status 256", 64, "--result-status"},
+        {"basics", "basics.app", "--deadlock-after soon", 64, "--deadlock-after"},
+        {"basics", "basics.app", "--trace-filter OSTimeDly,OSTimeDelay", 64,
+         "--trace-filter: 'OSTimeDelay' is not a firmware service"},
     };
     for (const Case& c : cases) {
         fs::remove_all(dir_);
