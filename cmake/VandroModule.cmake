@@ -50,6 +50,7 @@ function(vandro_add_module)
     # the build folder (as ccache may) map the same.
     target_compile_options(${target} PRIVATE "-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=")
     file(RELATIVE_PATH build_to_source ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+    string(REGEX REPLACE "/$" "" build_to_source "${build_to_source}")
     if(build_to_source)
         target_compile_options(${target} PRIVATE "-ffile-prefix-map=${build_to_source}/=")
     endif()

@@ -19,6 +19,7 @@ add_compile_options(-g)
 # specific come last, and the build folder maps to "." so that the
 # compilation folder is the project.
 file(RELATIVE_PATH tromble_build_to_root ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+string(REGEX REPLACE "/$" "" tromble_build_to_root "${tromble_build_to_root}")
 add_compile_options("-ffile-prefix-map=${CMAKE_SOURCE_DIR}/="
                     "-ffile-prefix-map=${tromble_build_to_root}/="
                     "-ffile-prefix-map=${CMAKE_BINARY_DIR}=."

@@ -95,8 +95,9 @@ TEST_P(StuckModule, EndsWithItsOwnStatusAndNamesEveryTask) {
             found = true;
         }
         // The runtime's own frames name the SDK's sources relative to it.
-        if (report.text(key + "function") == "AppMain")
+        if (report.text(key + "function") == "AppMain") {
             EXPECT_EQ(report.text(key + "source").rfind("runtime/", 0), 0u) << json;
+        }
     }
     EXPECT_TRUE(found) << c.function << " is in no frame of " << c.prefix << ":\n" << json;
     EXPECT_NE(err.find(std::string(c.function) + " at " + where), std::string::npos) << err;
