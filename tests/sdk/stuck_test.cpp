@@ -30,6 +30,7 @@ struct StuckCase {
     std::vector<std::string> options;
     int status;
     const char* reason;   // exit_reason
+    const char* headline; // the first line, after "vandro-sim: "
     const char* kind;     // in the text and in stop_kind
     const char* prefix;   // the report's keys for the stuck task
     const char* function; // a frame of its backtrace, at the line marked
@@ -82,6 +83,7 @@ TEST_P(StuckModule, EndsWithItsOwnStatusAndNamesEveryTask) {
 
     EXPECT_EQ(run.status, c.status) << err;
     EXPECT_EQ(report.text("exit_reason"), c.reason) << json;
+    EXPECT_EQ(err.rfind(std::string("vandro-sim: ") + c.headline, 0), 0u) << err;
     EXPECT_NE(report.text("stop_kind").find(c.kind), std::string::npos) << json;
     EXPECT_NE(err.find(c.kind), std::string::npos) << err;
 
@@ -122,13 +124,16 @@ INSTANTIATE_TEST_SUITE_P(
     Sdk, StuckModule,
     testing::Values(
         StuckCase{"hang", "spinning", {"--watchdog", "1.5s"}, 75, "hang",
+                  "hang: the task at priority 10 ran 1.5s without blocking",
                   "hang: the task ran 1.5s without blocking", "stop_", "spin", "stuck: spinning"},
         StuckCase{"deadlock", "waiting", {"--deadlock-after", "2s"}, 71, "deadlock",
+                  "deadlock: the main task has waited 2s for semaphore 0x",
                   "deadlock: the main task waits for a semaphore that no task posts", "task_10_",
                   "waitForEver", "stuck: waiting"},
         StuckCase{"deadlock_by_default", "waiting", {}, 71, "deadlock",
-                  "the main task has waited 10s for semaphore", "task_10_", "waitForEver",
-                  "stuck: waiting"}),
+                  "deadlock: the main task has waited 10s for semaphore 0x",
+                  "deadlock: the main task waits for a semaphore that no task posts", "task_10_",
+                  "waitForEver", "stuck: waiting"}),
     [](const testing::TestParamInfo<StuckCase>& info) { return std::string(info.param.name); });
 
 // The hang's registers are in the JSON report too, the pc among them.

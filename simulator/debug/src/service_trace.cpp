@@ -95,9 +95,15 @@ ServiceTrace::ServiceTrace(std::ostream& out, const sim::ServiceTable& table,
                            const Unwinder& unwinder, std::set<std::string> only, bool withRuntime)
     : out_(out), table_(table), memory_(memory), clock_(clock), unwinder_(unwinder),
       only_(std::move(only)), withRuntime_(withRuntime) {
-    for (const char* name : {"malloc", "free", "OSCPUSaveSR", "OSCPURestoreSR"})
+    // The firmware's heap is the runtime's alone (the module's malloc and
+    // free are the runtime's): hidden whoever the return address names, as
+    // the runtime's free reaches it by a tail call from the module's code.
+    for (const char* name : {"malloc", "free"})
         if (const auto number = table.number(name))
-            hiddenServices_.insert(*number);
+            heapServices_.insert(*number);
+    for (const char* name : {"OSCPUSaveSR", "OSCPURestoreSR"})
+        if (const auto number = table.number(name))
+            lockServices_.insert(*number);
 }
 
 bool ServiceTrace::inRuntime(const Frame& frame) const {
@@ -119,7 +125,9 @@ bool ServiceTrace::inRuntime(const Frame& frame) const {
 }
 
 bool ServiceTrace::isRuntimeHeapCall(const sim::ServiceCallRecord& call) const {
-    if (!hiddenServices_.count(call.number))
+    if (heapServices_.count(call.number))
+        return true;
+    if (!lockServices_.count(call.number))
         return false;
     // By call site: symbolising every call of the allocator would cost more
     // than the rest of the trace.
@@ -137,17 +145,20 @@ std::string ServiceTrace::caller(const sim::ServiceCallRecord& call) const {
         return hex(call.returnAddress);
     if (!call.context || !inRuntime(direct))
         return direct.function->shown;
-    // The runtime called the firmware for someone: name the module's function.
-    std::string through = shownName(*direct.function);
+    // The runtime called the firmware for someone: name the module's function,
+    // and the runtime's function it called. A call the runtime made for
+    // itself (AppMain's start) names the runtime's outermost function.
+    const std::string runtimeCallee = shownName(*direct.function);
+    std::string through = runtimeCallee; // the outermost runtime frame so far
     for (uint32_t pc : unwinder_.addresses(*call.context, true, kCallerDepth)) {
-        const Frame frame = unwinder_.symbolise(pc & ~1u, true);
+        const Frame frame = unwinder_.symbolise(pc & ~1u, (pc & 1u) != 0);
         if (!frame.function)
             break;
         if (!inRuntime(frame))
             return frame.function->shown + " via " + through;
         through = shownName(*frame.function);
     }
-    return direct.function->shown;
+    return through == runtimeCallee ? runtimeCallee : through + " via " + runtimeCallee;
 }
 
 std::string ServiceTrace::argument(char type, uint32_t value) const {

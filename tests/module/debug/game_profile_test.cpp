@@ -221,6 +221,8 @@ TEST(GameTrace, TheRuntimesHeapAndLocksAreShownOnlyWhenAsked) {
         EXPECT_EQ(quietCalls[service], fullCalls[service]) << service;
     // A block is the module's: charged to the function that allocated, not to _malloc.
     EXPECT_EQ(fullTrace.find("from _malloc\n"), std::string::npos) << fullTrace.substr(0, 2000);
+    EXPECT_NE(fullTrace.find("from AppMain via _malloc\n"), std::string::npos)
+        << fullTrace.substr(0, 2000);
     EXPECT_NE(fullTrace.find(" via _malloc\n"), std::string::npos) << fullTrace.substr(0, 2000);
 }
 

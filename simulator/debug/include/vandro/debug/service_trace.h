@@ -21,9 +21,10 @@ namespace vandro::debug {
 // the module's function that made it: the first frame outside the runtime,
 // with the runtime's function it went through ("from loadLevel via fopen").
 // `only` picks services by name; empty takes all. The runtime's own heap and
-// critical-section calls (malloc, free, OSCPUSaveSR and OSCPURestoreSR made
-// by the runtime's allocator) are most of a trace and say little: they are
-// left out unless `withRuntime`.
+// critical-section calls (the firmware's malloc and free, which only the
+// runtime's heap calls, and OSCPUSaveSR and OSCPURestoreSR made by the
+// runtime) are most of a trace and say little: they are left out unless
+// `withRuntime`.
 class ServiceTrace {
   public:
     ServiceTrace(std::ostream& out, const sim::ServiceTable& table, const sim::GuestMemory& memory,
@@ -48,7 +49,8 @@ class ServiceTrace {
     const Unwinder& unwinder_;
     std::set<std::string> only_;
     bool withRuntime_;
-    std::set<uint32_t> hiddenServices_; // the numbers of malloc, free and the critical sections
+    std::set<uint32_t> heapServices_; // the numbers of malloc and free
+    std::set<uint32_t> lockServices_; // of OSCPUSaveSR and OSCPURestoreSR
     mutable std::map<uint32_t, bool> runtimeFunctions_; // by function start
     mutable std::map<uint32_t, bool> runtimeCallSites_; // by return address
 };
