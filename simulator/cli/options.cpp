@@ -354,7 +354,8 @@ Debugging:
   --trace-filter NAMES  trace only these services (comma-separated); a name
                         that is no firmware service is refused
   --trace-runtime       trace the runtime's own heap and critical-section
-                        calls too (malloc, free, OSCPUSaveSR, OSCPURestoreSR)
+                        calls too (malloc, free, and the OSCPUSaveSR and
+                        OSCPURestoreSR the runtime makes)
   --profile FILE        guest instructions per task and function: the lists
                         by self and total instructions in FILE, the call
                         stacks in FILE.folded and a flame graph to open in a

@@ -146,19 +146,20 @@ std::string ServiceTrace::caller(const sim::ServiceCallRecord& call) const {
     if (!call.context || !inRuntime(direct))
         return direct.function->shown;
     // The runtime called the firmware for someone: name the module's function,
-    // and the runtime's function it called. A call the runtime made for
-    // itself (AppMain's start) names the runtime's outermost function.
-    const std::string runtimeCallee = shownName(*direct.function);
-    std::string through = runtimeCallee; // the outermost runtime frame so far
+    // then the runtime's function that made the call ("via fopen"). A call
+    // the runtime makes for itself (AppMain's start) names the runtime's
+    // outermost function instead.
+    const std::string runtimeCaller = shownName(*direct.function);
+    std::string outermost = runtimeCaller;
     for (uint32_t pc : unwinder_.addresses(*call.context, true, kCallerDepth)) {
         const Frame frame = unwinder_.symbolise(pc & ~1u, (pc & 1u) != 0);
         if (!frame.function)
             break;
         if (!inRuntime(frame))
-            return frame.function->shown + " via " + through;
-        through = shownName(*frame.function);
+            return frame.function->shown + " via " + runtimeCaller;
+        outermost = shownName(*frame.function);
     }
-    return through == runtimeCallee ? runtimeCallee : through + " via " + runtimeCallee;
+    return outermost == runtimeCaller ? runtimeCaller : outermost + " via " + runtimeCaller;
 }
 
 std::string ServiceTrace::argument(char type, uint32_t value) const {

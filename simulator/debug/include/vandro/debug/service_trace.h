@@ -19,7 +19,7 @@ namespace vandro::debug {
 // One line per firmware call: virtual time, task, service, its arguments
 // decoded by type (texts for paths and formats, handles, sizes), result and
 // the module's function that made it: the first frame outside the runtime,
-// with the runtime's function it went through ("from loadLevel via fopen").
+// with the runtime's function that made the call ("from loadLevel via fopen").
 // `only` picks services by name; empty takes all. The runtime's own heap and
 // critical-section calls (the firmware's malloc and free, which only the
 // runtime's heap calls, and OSCPUSaveSR and OSCPURestoreSR made by the
