@@ -339,18 +339,19 @@ Many runs:
                         standard error
 
 Debugging:
-  A fault, abort, bad free, unprovided service, deadlock or time limit is
+  A fault, abort, bad free, unprovided service, deadlock or hang is
   explained: the kind, the address, the function and source line, the
-  backtrace and the task. Symbols come from the module's debug twin
+  backtrace and the task (every task for a deadlock or a hang); a time limit
+  is one line, the report keeping where the tasks stood. Symbols come from the module's debug twin
   (MODULE.debug, beside it), or else from the module's own symbol table.
   --symbols FILE        the debug twin, when it is not beside the module
   --trace [FILE]        log every firmware call (to standard error, or FILE):
                         virtual time, task, service, arguments by type,
                         result, calling function. FILE is taken from
                         --trace=FILE, or from the next argument unless that
-                        is an option or ends in .app
-                        The module's own function that caused the call is
-                        named (the first frame outside the runtime)
+                        is an option or ends in .app. The module's own
+                        function that caused the call is named (the first
+                        frame outside the runtime)
   --trace-filter NAMES  trace only these services (comma-separated); a name
                         that is no firmware service is refused
   --trace-runtime       trace the runtime's own heap and critical-section
