@@ -3,6 +3,7 @@
 #include "vandro/frontend/error.h"
 #include "vandro/frontend/png_writer.h"
 #include "vandro/frontend/time_text.h"
+#include "vandro/sim/virtual_clock.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -309,11 +310,11 @@ void HostSession::finish(uint64_t endMicros) {
     for (const ScreenshotRequest& shot : screenshots_.pending()) {
         if (shot.use == ShotUse::Compare && shot.byFrame()) {
             ++mismatches_;
-            log_ << "vandro-sim: the run ended at " << formatTime(endMicros) << ", before "
+            log_ << "vandro-sim: the run ended at " << sim::secondsText(endMicros) << ", before "
                  << shot.moment() << " to compare with " << shot.path << "\n";
             continue;
         }
-        log_ << "vandro-sim: the run ended at " << formatTime(endMicros) << ", before "
+        log_ << "vandro-sim: the run ended at " << sim::secondsText(endMicros) << ", before "
              << shot.moment() << "; " << (shot.use == ShotUse::Compare ? "compared " : "")
              << shot.path << (shot.use == ShotUse::Compare ? " with" : " shows")
              << " the last picture\n";

@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -34,6 +35,26 @@ TEST(GdbWait, ASignalEndsTheWaitPromptlyWithTheUsualStatus) {
         EXPECT_NE(sim.err.find("waiting for gdb"), std::string::npos) << sim.err;
         EXPECT_EQ(sim_support::Report::load(report).text("exit_reason"), "stopped by signal");
     }
+}
+
+TEST(GdbWait, ASignalEndsARunThatGdbHolds) {
+    const int port = sim_support::freeLoopbackPort();
+    sim_support::Outcome sim;
+    std::thread simulator([&] {
+        sim = sim_support::Process(SIMULATOR)
+                  .args({"--headless", "--mute", "--gdb", std::to_string(port),
+                         std::string(GAME_DIR) + "/tromble.app"})
+                  .signalAfter(2, SIGTERM)
+                  .timeout(30)
+                  .run();
+    });
+    sim_support::GdbRemote gdb(port);
+    ASSERT_TRUE(gdb.connected());
+    EXPECT_EQ(gdb.request("?").rfind("T05", 0), 0u) << "held at the start";
+    simulator.join(); // gdb sends nothing more: the module stays held until the signal
+    EXPECT_FALSE(sim.timedOut);
+    EXPECT_EQ(sim.status, 72) << sim.err;
+    EXPECT_LT(sim.seconds, 10) << sim.err;
 }
 
 TEST(GdbWait, ABusyPortSaysWhy) {
