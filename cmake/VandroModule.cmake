@@ -47,6 +47,18 @@ function(vandro_add_module)
     # Debug information for the twin, so a fault names the module's own
     # source lines; the shipped image is stripped, and -g leaves the code as it is.
     target_compile_options(${target} PRIVATE -g)
+    # Sources named relative to the project, as reports and gdb show them
+    # ("src/level.c"), whichever folder the project was built in: gdb started
+    # in the project's folder finds them. The build folder maps to "." too,
+    # as the compilation folder; sources handed to the compiler relative to
+    # the build folder (as ccache may) map the same.
+    target_compile_options(${target} PRIVATE "-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=")
+    file(RELATIVE_PATH build_to_source ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+    string(REGEX REPLACE "/$" "" build_to_source "${build_to_source}")
+    if(build_to_source)
+        target_compile_options(${target} PRIVATE "-ffile-prefix-map=${build_to_source}/=")
+    endif()
+    target_compile_options(${target} PRIVATE "-ffile-prefix-map=${CMAKE_BINARY_DIR}=.")
     set_target_properties(${target} PROPERTIES OUTPUT_NAME "${arg_NAME}" SUFFIX ".app"
                           LINK_DEPENDS "${VANDRO_MODULE_LINK_SCRIPT}")
     if(arg_OUTPUT_DIR)

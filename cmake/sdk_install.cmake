@@ -35,3 +35,11 @@ if(SIM_LIBRARIES)
 else()
     file(RPATH_REMOVE FILE ${SDK_DIR}/bin/vandro-sim)
 endif()
+# The simulator's reference beside the guide (which links to it by this name).
+execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different
+                        ${CMAKE_CURRENT_LIST_DIR}/../simulator/README.md
+                        ${SDK_DIR}/share/doc/vandro-sdk/vandro-sim.md
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "Could not copy the simulator's README into ${SDK_DIR}/share/doc/vandro-sdk")
+endif()

@@ -1,9 +1,11 @@
 // The cost of vandro-sim's debug layer on the game module: host CPU time
 // (user + sys) of a run without the heap's guards, with --profile (whose
 // stacks go through code without call-frame information by its prologues)
-// and with --trace, as ratios to a plain run of the same input (guards on,
-// as by default), repeated and interleaved; and the GDB stub's single
-// steps per second, driven over its socket as gdb would.
+// and with --trace (the default trace, which leaves out the runtime's heap
+// and lock calls, and --trace-runtime, which writes them too), as ratios to a
+// plain run of the same input (guards on, as by default), repeated and
+// interleaved; and the GDB stub's single steps per second, driven over its
+// socket as gdb would.
 #include <sim_support/gdb_remote.h>
 #include <sim_support/process.h>
 
@@ -48,6 +50,7 @@ void costs() {
         {"--heap-guard 0", {"--heap-guard", "0"}},
         {"--profile", {"--profile", kWork + "/game.profile"}},
         {"--trace FILE", {"--trace", kWork + "/game.trace"}},
+        {"--trace FILE --trace-runtime", {"--trace", kWork + "/game.trace", "--trace-runtime"}},
         {"--trace-filter fsys_fopen", {"--trace", kWork + "/game.trace", "--trace-filter", "fsys_fopen"}},
     };
     std::vector<std::vector<double>> seconds(variants.size());
@@ -58,7 +61,7 @@ void costs() {
     std::cout << "Game module, 10 s of play, host CPU time (median of 3):\n";
     for (size_t v = 0; v < variants.size(); ++v) {
         char line[160];
-        std::snprintf(line, sizeof line, "  %-28s %7.3f s  x%.2f\n", variants[v].first.c_str(),
+        std::snprintf(line, sizeof line, "  %-32s %7.3f s  x%.2f\n", variants[v].first.c_str(),
                       median(seconds[v]), median(seconds[v]) / plain);
         std::cout << line;
     }

@@ -12,11 +12,12 @@ enum ExitStatus : int {
     kGuestFault = 68,     // bad access, undefined instruction, bad free
     kTimeLimit = 69,      // --until reached before the module ended
     kAborted = 70,        // the module called abort
-    kDeadlock = 71,       // no task can ever run again
+    kDeadlock = 71,       // no task can ever run again, or the main task never will
     kStopped = 72,        // the user stopped the simulator, or SIGINT or SIGTERM did
     kHostFailure = 73,    // an output file could not be written, no display...
     kPictureDiffers = 74, // a picture differed from its --expect-screenshot
-    kScheduleFails = 75,  // --explore found a schedule under which the run goes wrong
+    kHang = 75,           // the watchdog saw a task run too long without blocking
+    kScheduleFails = 76,  // --explore found a schedule under which the run goes wrong
 };
 
 } // namespace vandro::cli

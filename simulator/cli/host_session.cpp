@@ -3,8 +3,10 @@
 #include "vandro/frontend/error.h"
 #include "vandro/frontend/png_writer.h"
 #include "vandro/frontend/time_text.h"
+#include "vandro/sim/virtual_clock.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ostream>
 
 namespace vandro::cli {
@@ -19,6 +21,15 @@ std::string besideExpected(const std::string& path, const char* kind) {
                      path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
     return (png ? path.substr(0, path.size() - suffix.size()) : path) + "." + kind + ".png";
 }
+
+namespace {
+// "6.2x"
+std::string speedText(double ratio) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1fx", ratio);
+    return text;
+}
+} // namespace
 
 HostSession::HostSession(const Options& options, std::optional<InputScript> script,
                          ExpectedPictures expected, std::ostream& log)
@@ -90,8 +101,15 @@ void HostSession::panelShows(const uint32_t* pixels, uint64_t micros) {
     // Kept only for screenshots still to take: a copy of every frame costs.
     if (!screenshots_.empty() || window_)
         picture_.assign(pixels, pixels + picture_.size());
-    if (window_)
-        window_->present(pixels);
+    // Fast-forward draws a few pictures a second, not every one: scaling
+    // each to the window would cost more than running the module.
+    if (window_) {
+        const auto now = wall_.now();
+        if (!window_->fastForwardHeld() || now - lastPresent_ >= std::chrono::milliseconds(50)) {
+            window_->present(pixels);
+            lastPresent_ = now;
+        }
+    }
     if (stepping_)
         stepping_ = false; // the frame asked for is on show: pause again
 }
@@ -176,7 +194,13 @@ void HostSession::playOnHost(const int16_t* samples, size_t frames, uint32_t rat
 bool HostSession::tick(uint64_t micros) {
     bool fastForward = false;
     if (window_) {
-        pollWindow(micros);
+        // Fast-forward reads the keyboard every few milliseconds of wall
+        // time rather than at every tick.
+        const auto now = wall_.now();
+        if (!window_->fastForwardHeld() || now - lastPoll_ >= std::chrono::milliseconds(10)) {
+            pollWindow(micros);
+            lastPoll_ = now;
+        }
         waitWhilePaused(micros);
         if (window_->stopRequested()) {
             // Ctrl+Q: the Left Ctrl on its way was no press of A.
@@ -226,7 +250,14 @@ void HostSession::pollWindow(uint64_t micros) {
     }
     quitHeld_ = keyboard_.quit;
 
-    if (pacer_ && !paused_ && !window_->fastForwardHeld())
+    // The speed is measured in fast-forward too, for the title; a change of
+    // mode starts a new measure.
+    const bool fastForward = window_->fastForwardHeld();
+    if (fastForward != measuringFastForward_) {
+        speed_.restart();
+        measuringFastForward_ = fastForward;
+    }
+    if (pacer_ && !paused_)
         speed_.sample(micros, wall_.now());
     else
         speed_.restart();
@@ -261,7 +292,9 @@ void HostSession::showStatus() {
     if (paused_)
         status = stepping_ ? "one frame" : "paused (F5 resumes, F6 steps a frame)";
     else if (window_->fastForwardHeld())
-        status = "fast-forward";
+        status = speed_.ratio() && measuringFastForward_
+                     ? "fast-forward at " + speedText(*speed_.ratio()) + " real time"
+                     : "fast-forward";
     else if (speed_.ratio() && *speed_.ratio() < 0.95)
         status = "running at " + std::to_string(static_cast<int>(*speed_.ratio() * 100 + 0.5)) +
                  "% of real time";
@@ -277,11 +310,11 @@ void HostSession::finish(uint64_t endMicros) {
     for (const ScreenshotRequest& shot : screenshots_.pending()) {
         if (shot.use == ShotUse::Compare && shot.byFrame()) {
             ++mismatches_;
-            log_ << "vandro-sim: the run ended at " << formatTime(endMicros) << ", before "
+            log_ << "vandro-sim: the run ended at " << sim::secondsText(endMicros) << ", before "
                  << shot.moment() << " to compare with " << shot.path << "\n";
             continue;
         }
-        log_ << "vandro-sim: the run ended at " << formatTime(endMicros) << ", before "
+        log_ << "vandro-sim: the run ended at " << sim::secondsText(endMicros) << ", before "
              << shot.moment() << "; " << (shot.use == ShotUse::Compare ? "compared " : "")
              << shot.path << (shot.use == ShotUse::Compare ? " with" : " shows")
              << " the last picture\n";

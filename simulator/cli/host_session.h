@@ -103,6 +103,9 @@ class HostSession : public sim::HostIo {
     frontend::WallClock::Duration quitNoticeUntil_{};
     std::optional<uint64_t> leftCtrlSince_;
     frontend::SpeedMeter speed_;
+    bool measuringFastForward_ = false;
+    frontend::WallClock::Duration lastPresent_{};
+    frontend::WallClock::Duration lastPoll_{};
     std::optional<std::string> failure_;
     static volatile std::sig_atomic_t stopRequested_;
 };

@@ -16,6 +16,7 @@
 #include "vandro/frontend/time_text.h"
 #include "vandro/sim/machine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -45,6 +46,8 @@ int statusOf(const sim::RunEnd& end) {
         return ExitStatus::kAborted;
     case sim::Outcome::Deadlock:
         return ExitStatus::kDeadlock;
+    case sim::Outcome::Hang:
+        return ExitStatus::kHang;
     case sim::Outcome::Stopped:
     case sim::Outcome::Running:
         return ExitStatus::kStopped;
@@ -189,10 +192,18 @@ int run(const cli::Options& options, sim::ExecutionCore& core, cli::RunSummary* 
 
     // Symbols, explanations of the end, leak records, and what the debug
     // options ask for (trace, profile, watchdog, gdb).
+    for (const std::string& name : options.debug.traceOnly) {
+        const auto& known = machine.services().names();
+        if (std::find(known.begin(), known.end(), name) == known.end())
+            return fail(ExitStatus::kUsage, "--trace-filter: '" + name +
+                                                "' is not a firmware service the module imports "
+                                                "(the trace's lines show their names)");
+    }
     std::unique_ptr<debug::Session> debugSession;
     try {
-        debugSession = std::make_unique<debug::Session>(options.debug, machine, path.string(),
-                                                        std::cerr);
+        debugSession = std::make_unique<debug::Session>(
+            options.debug, machine, path.string(), std::cerr,
+            [] { return cli::HostSession::stopSignal() != 0; });
     } catch (const std::runtime_error& e) {
         return fail(ExitStatus::kHostFailure, e.what());
     }
@@ -221,20 +232,28 @@ int run(const cli::Options& options, sim::ExecutionCore& core, cli::RunSummary* 
     summary.debugFields.assign(debugFields.begin(), debugFields.end());
     if (end.outcome == sim::Outcome::Stopped && stopSignal != 0)
         summary.exitReason = "stopped by signal";
+    // The message's first line says what happened; the registers after it
+    // (a fault's) come last, after the explanation in words.
+    const size_t lineEnd = end.message.find('\n');
+    const std::string headline = end.message.substr(0, lineEnd);
+    const std::string registers =
+        lineEnd == std::string::npos ? std::string() : end.message.substr(lineEnd + 1);
     if (session->failure()) {
         status = fail(ExitStatus::kHostFailure, *session->failure());
     } else if (end.outcome == sim::Outcome::Stopped && stopSignal != 0) {
         fail(status, "stopped by " + signalName(stopSignal) + " at " +
-                         frontend::formatTime(stats.virtualMicros));
+                         sim::secondsText(stats.virtualMicros));
     } else if (end.outcome != sim::Outcome::Returned) {
-        fail(status, end.message);
+        fail(status, headline);
     } else if (const std::string error = tasksLeftError(end, stats); !error.empty()) {
         std::cerr << "vandro-sim: error: " << error << "\n";
     }
-    std::cerr << explained;
-    if (end.outcome != sim::Outcome::Returned && end.outcome != sim::Outcome::Stopped)
+    std::cerr << explained << registers;
+    if (end.outcome != sim::Outcome::Returned && end.outcome != sim::Outcome::Stopped &&
+        end.outcome != sim::Outcome::TimeLimit)
         session->showReport("vandro-sim: " + std::string(sim::outcomeName(end.outcome)),
-                            end.message + "\n\n" + explained);
+                            headline + "\n\n" + explained +
+                                (registers.empty() ? "" : "\nregisters:\n" + registers));
     const bool ranAsAsked =
         end.outcome == sim::Outcome::Returned || end.outcome == sim::Outcome::TimeLimit;
     if (session->mismatches() != 0 && ranAsAsked && !session->failure())

@@ -192,6 +192,13 @@ const std::map<std::string, Option>& table() {
                   start = comma + 1;
               }
           }}},
+        {"--trace-runtime",
+         {false, [](Options& o, const std::string&) { o.debug.traceRuntime = true; }}},
+        {"--deadlock-after",
+         {true,
+          [](Options& o, const std::string& v) {
+              o.settings.deadlockMicros = time("--deadlock-after", v);
+          }}},
         {"--symbols", {true, [](Options& o, const std::string& v) { o.debug.symbols = v; }}},
         {"--profile", {true, [](Options& o, const std::string& v) { o.debug.profilePath = v; }}},
         {"--profile-period",
@@ -305,7 +312,7 @@ Running:
   --realtime            pace virtual time to the wall clock (the default in the window)
   --no-realtime         run as fast as possible (the default headless)
   --until TIME          stop the run at this virtual time (exit status 69:
-                        the module was still running, as asked)
+                        the module was still running, as asked; one line)
   --scale N             window size as a multiple of 320x240 (default 3)
   --mute                no host sound in the window
   --result-status N     exit with N whenever the module ends by returning,
@@ -339,8 +346,8 @@ Captures:
                         firmware allocations made and the heap's peak;
                         "error" names the tasks AppMain left alive;
                         exit_reason is one of: returned, time limit, unknown
-                        service, guest fault, aborted, deadlock, stopped by
-                        user, stopped by signal
+                        service, guest fault, aborted, deadlock, hang,
+                        stopped by user, stopped by signal
   Every output is tried before the run starts: an unwritable one is a host
   failure (73) before anything runs.
 
@@ -403,28 +410,44 @@ Many runs:
                         run and 10 s more, when --until does not say), has
                         more sound underruns or leaks than seed 0's, or ends
                         with another status, each with the command line that
-                        repeats it. Ends with 0 when none did, else 75. Each
+                        repeats it. Ends with 0 when none did, else 76. Each
                         run writes the outputs asked for over the last one's
 
 Debugging:
-  A fault, abort, bad free, unprovided service, deadlock or time limit is
+  A fault, abort, bad free, unprovided service, deadlock or hang is
   explained: the kind, the address, the function and source line, the
-  backtrace and the task. Symbols come from the module's debug twin
+  backtrace and the task (every task for a deadlock or a hang); a time limit
+  is one line, the report keeping where the tasks stood. Symbols come from the module's debug twin
   (MODULE.debug, beside it), or else from the module's own symbol table.
   --symbols FILE        the debug twin, when it is not beside the module
   --trace [FILE]        log every firmware call (to standard error, or FILE):
                         virtual time, task, service, arguments by type,
                         result, calling function. FILE is taken from
                         --trace=FILE, or from the next argument unless that
-                        is an option or ends in .app
-  --trace-filter NAMES  trace only these services (comma-separated)
-  --profile FILE        guest instructions per task and function (top list
-                        in FILE, call stacks for flame graphs in FILE.folded)
+                        is an option or ends in .app. The module's own
+                        function that caused the call is named (the first
+                        frame outside the runtime)
+  --trace-filter NAMES  trace only these services (comma-separated); a name
+                        that is no firmware service is refused
+  --trace-runtime       trace the runtime's own heap and critical-section
+                        calls too (malloc, free, and the OSCPUSaveSR and
+                        OSCPURestoreSR the runtime makes)
+  --profile FILE        guest instructions per task and function: the lists
+                        by self and total instructions in FILE, the call
+                        stacks in FILE.folded and a flame graph to open in a
+                        browser in FILE.svg (--profile NAME.svg: the graph
+                        there, NAME.txt and NAME.folded beside it)
   --profile-period N    instructions between stack samples (default 10000)
   --watchdog TIME       stop when a task runs this long without blocking,
-                        and report where it spins (exit status 69)
+                        and report where it spins and every task (exit
+                        status 75)
+  --deadlock-after TIME the main task waiting this long for a semaphore,
+                        without a time-out and while no task posts it, is a
+                        deadlock even when the sound's tasks run on (exit
+                        status 71; default 10s, 0 never)
   --gdb PORT            wait for gdb (gdb-multiarch) on 127.0.0.1:PORT; the
-                        module's tasks are its threads
+                        module's tasks are its threads; SIGINT and SIGTERM
+                        end the wait
   When main returns holding heap blocks, they are reported with the
   functions that allocated them.
   The module's serial and print services write to standard error.
@@ -432,7 +455,7 @@ Debugging:
   --help, --version
 
 TIME is virtual time since start-up: 1.5s, 250ms, 16667us, or a number of
-milliseconds.
+milliseconds. Messages and reports give times in seconds.
 
 Exit status:
   AppMain's result (low 8 bits) when the module returns (or the N of
@@ -447,16 +470,17 @@ Exit status:
       a block the heap does not hold (address, instruction and registers
       are printed)
   69  time limit: --until reached while the module still ran (what a
-      capture run asks for; the status tells it from a module that ended),
-      or the watchdog saw a task spin
+      capture run asks for; the status tells it from a module that ended)
   70  the module called abort
-  71  deadlock: no task can ever run again
+  71  deadlock: no task can ever run again, or the main task has waited
+      --deadlock-after for a semaphore no task posts
   72  stopped: by the user (Ctrl+Q, closing the window twice), or by
       SIGINT or SIGTERM; the captures, recording and report are finished
       first (a second signal ends the process at once)
   73  host failure: an output cannot be written, no display
   74  a picture differs from its --expect-screenshot
-  75  --explore found a schedule under which the run goes wrong
+  75  hang: the --watchdog saw a task run that long without blocking
+  76  --explore found a schedule under which the run goes wrong
 
 )";
     text += frontend::Window::keyMapHelp();

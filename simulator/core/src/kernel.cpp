@@ -136,6 +136,7 @@ bool Kernel::pendSemaphore(uint32_t handle, uint16_t timeout, uint32_t errAddres
     task->semaphore = handle;
     task->ticksLeft = timeout;
     task->errAddress = errAddress;
+    task->waitTick = ticks_;
     return false;
 }
 

@@ -111,6 +111,7 @@ LoadedModule Machine::load(const std::vector<uint8_t>& image, const std::string&
     if (err != os::kNoErr)
         throw LoadError("cannot start AppMain's task at priority " +
                         std::to_string(settings_.mainPriority));
+    mainSerial_ = kernel_.task(settings_.mainPriority)->serial;
     return module;
 }
 
@@ -129,6 +130,7 @@ void Machine::processDueEvents() {
         if (first == tick) {
             ticks_.advance();
             kernel_.tick();
+            checkMainTaskWait();
             if (!host_.tick(clock_.toMicros(tick)))
                 control_.stop(Outcome::Stopped, "stopped by the user");
             displayServices_.tick();
@@ -143,7 +145,27 @@ void Machine::processDueEvents() {
 void Machine::checkTimeLimit() {
     if (clock_.cycles() >= untilCycle_)
         control_.stop(Outcome::TimeLimit,
-                      "time limit reached at " + std::to_string(clock_.micros()) + " us");
+                      "time limit reached at " + secondsText(clock_.micros()));
+}
+
+// The sound engine's tasks run on by themselves, so a main task that can no
+// longer run never leaves every task waiting: it waits for a semaphore
+// without a time-out, and no task posts it for deadlockMicros of virtual
+// time. A module whose main task is meant to sleep that long on a semaphore
+// waits with a time-out (or runs with a longer --deadlock-after).
+void Machine::checkMainTaskWait() {
+    if (settings_.deadlockMicros == 0)
+        return;
+    const Task* main = kernel_.task(settings_.mainPriority);
+    if (!main || main->serial != mainSerial_ || main->wait != Wait::Semaphore ||
+        main->ticksLeft != 0)
+        return;
+    const uint64_t waited = uint64_t{kernel_.ticks() - main->waitTick} * settings_.tickMicros;
+    if (waited < settings_.deadlockMicros)
+        return;
+    control_.stop(Outcome::Deadlock, "deadlock: the main task has waited " + secondsText(waited) +
+                                         " for semaphore " + hex(main->semaphore) +
+                                         ", which no task posted");
 }
 
 RunEnd Machine::run() {

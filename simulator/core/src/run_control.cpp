@@ -18,6 +18,8 @@ const char* outcomeName(Outcome outcome) {
         return "aborted";
     case Outcome::Deadlock:
         return "deadlock";
+    case Outcome::Hang:
+        return "hang";
     case Outcome::Stopped:
         return "stopped by user";
     }

@@ -13,6 +13,17 @@ uint64_t VirtualClock::fromMicros(uint64_t micros) const {
     return static_cast<uint64_t>((scaled + 999999u) / 1000000u);
 }
 
+std::string secondsText(uint64_t micros) {
+    std::string text = std::to_string(micros / 1000000);
+    if (const uint64_t fraction = micros % 1000000; fraction != 0) {
+        std::string digits = std::to_string(fraction);
+        digits.insert(0, 6 - digits.size(), '0');
+        digits.erase(digits.find_last_not_of('0') + 1);
+        text += "." + digits;
+    }
+    return text + "s";
+}
+
 Metronome::Metronome(uint64_t origin, uint64_t numerator, uint64_t denominator)
     : origin_(origin), numerator_(numerator), denominator_(denominator), next_(at(1)) {}
 

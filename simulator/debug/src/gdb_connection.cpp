@@ -9,14 +9,23 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 namespace vandro::debug {
 
-GdbConnection::GdbConnection(uint16_t port) {
+namespace {
+// A signal interrupts poll at once; the time-out only bounds the wait when it
+// lands just before poll is entered.
+constexpr int kPollMillis = 200;
+} // namespace
+
+GdbConnection::GdbConnection(uint16_t port, std::function<bool()> stopRequested)
+    : stopRequested_(std::move(stopRequested)) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener_ < 0)
-        throw std::runtime_error("cannot open a socket for gdb");
+        throw std::runtime_error(std::string("cannot open a socket for gdb: ") +
+                                 std::strerror(errno));
     const int yes = 1;
     ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in address{};
@@ -25,14 +34,19 @@ GdbConnection::GdbConnection(uint16_t port) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK); // never reachable from another machine
     if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(listener_, 1) != 0) {
+        const int error = errno;
         ::close(listener_);
-        throw std::runtime_error("cannot serve gdb on 127.0.0.1:" + std::to_string(port));
+        throw std::runtime_error("cannot serve gdb on 127.0.0.1:" + std::to_string(port) + ": " +
+                                 std::strerror(error));
     }
+    if (!waitReadable(listener_))
+        return; // stopped before gdb came: not connected
     do
         fd_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0)
-        throw std::runtime_error("no gdb connected on 127.0.0.1:" + std::to_string(port));
+        throw std::runtime_error("no gdb connected on 127.0.0.1:" + std::to_string(port) + ": " +
+                                 std::strerror(errno));
     ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
 }
 
@@ -48,6 +62,19 @@ GdbConnection::~GdbConnection() {
         ::close(listener_);
 }
 
+bool GdbConnection::waitReadable(int fd) const {
+    for (;;) {
+        if (stopRequested_ && stopRequested_())
+            return false;
+        pollfd p{fd, POLLIN, 0};
+        const int n = ::poll(&p, 1, kPollMillis);
+        if (n > 0)
+            return true;
+        if (n < 0 && errno != EINTR)
+            return true; // let the read itself report the error
+    }
+}
+
 void GdbConnection::close() {
     if (fd_ >= 0)
         ::close(fd_);
@@ -60,6 +87,10 @@ std::optional<char> GdbConnection::readByte(bool wait) {
     pollfd p{fd_, POLLIN, 0};
     if (!wait && ::poll(&p, 1, 0) <= 0)
         return std::nullopt;
+    if (wait && !waitReadable(fd_)) {
+        close(); // a signal ends the session: the run stops at its next tick
+        return std::nullopt;
+    }
     char c;
     ssize_t n;
     do

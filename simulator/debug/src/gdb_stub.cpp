@@ -97,11 +97,12 @@ std::string hexNumber(uint64_t value) {
 } // namespace
 
 GdbStub::GdbStub(uint16_t port, sim::Machine& machine, const StopReporter& reporter,
-                 std::ostream& log)
+                 std::ostream& log, std::function<bool()> stopRequested)
     : machine_(machine), reporter_(reporter), log_(log) {
     log_ << "vandro-sim: waiting for gdb on 127.0.0.1:" << port << std::endl;
-    connection_ = std::make_unique<GdbConnection>(port);
-    log_ << "vandro-sim: gdb connected" << std::endl;
+    connection_ = std::make_unique<GdbConnection>(port, std::move(stopRequested));
+    if (connection_->connected())
+        log_ << "vandro-sim: gdb connected" << std::endl;
     machine_.memory().setWatchFilter(
         [this](uint32_t address, uint32_t size, bool write) {
             return watchAccess(address, size, write);
@@ -280,6 +281,7 @@ void GdbStub::finish(const sim::RunEnd& end) {
         break;
     case sim::Outcome::TimeLimit:
     case sim::Outcome::Deadlock:
+    case sim::Outcome::Hang:
     case sim::Outcome::Stopped:
         signal = 9;
         break;

@@ -1,5 +1,7 @@
 #include "vandro/debug/profiler.h"
 
+#include "vandro/debug/flame_graph.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -72,30 +74,63 @@ std::string Profiler::text(size_t top) const {
     for (const auto& [priority, count] : byTask_)
         out += "  " + percent(count, cycles_) + " " + std::to_string(count) + "  priority " +
                std::to_string(priority) + " (" + taskNames_.at(priority) + ")\n";
-    out += "\nby function:    self     total  function\n";
-    const std::vector<Entry> all = functions();
-    for (size_t i = 0; i < all.size() && i < top; ++i)
-        out += "  " + percent(all[i].self, cycles_) + " " + percent(all[i].total, cycles_) + "  " +
-               all[i].function + "\n";
+    // Self time finds the hot spots; total time (with what a function calls)
+    // shows where they are reached from, main and the game's loop among them.
+    std::vector<Entry> all = functions();
+    const auto list = [&](const char* title) {
+        out += std::string("\n") + title + "\n      self    total  function\n";
+        for (size_t i = 0; i < all.size() && i < top; ++i)
+            out += "  " + percent(all[i].self, cycles_) + "  " + percent(all[i].total, cycles_) +
+                   "  " + all[i].function + "\n";
+    };
+    list("by self instructions (the function's own code):");
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Entry& a, const Entry& b) { return a.total > b.total; });
+    list("by total instructions (with the functions it calls):");
     return out;
+}
+
+std::map<std::vector<std::string>, uint64_t> Profiler::namedStacks() const {
+    std::map<std::vector<std::string>, uint64_t> named;
+    for (const auto& [key, count] : stacks_) {
+        std::vector<std::string> stack{"priority " + std::to_string(key[0]) + " " +
+                                       taskNames_.at(key[0])};
+        for (size_t i = key.size(); i-- > 1;)
+            stack.push_back(nameOf(key[i]));
+        named[stack] += count;
+    }
+    return named;
 }
 
 std::string Profiler::folded() const {
-    std::map<std::string, uint64_t> lines;
-    for (const auto& [key, count] : stacks_) {
-        std::string line = "priority " + std::to_string(key[0]) + " " + taskNames_.at(key[0]);
-        for (size_t i = key.size(); i-- > 1;)
-            line += ";" + nameOf(key[i]);
-        lines[line] += count;
-    }
     std::string out;
-    for (const auto& [line, count] : lines)
+    for (const auto& [stack, count] : namedStacks()) {
+        std::string line;
+        for (const std::string& name : stack)
+            line += (line.empty() ? "" : ";") + name;
         out += line + " " + std::to_string(count) + "\n";
+    }
     return out;
 }
 
-void Profiler::write(const std::string& path) const {
-    for (const auto& [file, content] : {std::pair{path, text()}, std::pair{path + ".folded", folded()}}) {
+std::string Profiler::svg(const std::string& title) const {
+    return FlameGraph(namedStacks()).svg(title);
+}
+
+ProfileFiles ProfileFiles::at(const std::string& path) {
+    const std::string svg = ".svg";
+    if (path.size() > svg.size() && path.compare(path.size() - svg.size(), svg.size(), svg) == 0) {
+        const std::string stem = path.substr(0, path.size() - svg.size());
+        return {stem + ".txt", stem + ".folded", path};
+    }
+    return {path, path + ".folded", path + ".svg"};
+}
+
+void Profiler::write(const std::string& path, const std::string& title) const {
+    const ProfileFiles files = ProfileFiles::at(path);
+    for (const auto& [file, content] : {std::pair{files.text, text()},
+                                        std::pair{files.folded, folded()},
+                                        std::pair{files.svg, svg(title)}}) {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out << content;
         out.close();

@@ -62,7 +62,105 @@ std::string hex(uint32_t value) {
     return text;
 }
 
+// Frames searched for the module's own caller: the runtime's calls nest a
+// few deep at most (fopen, its path helpers, the allocator).
+constexpr size_t kCallerDepth = 12;
+
+// The runtime's allocator and lock functions, which a module without lines
+// (no debug twin) still names.
+const std::set<std::string>& runtimeHeapNames() {
+    static const std::set<std::string> names = {
+        "_malloc",       "_calloc",        "_realloc",      "_free",          "_malloc_list_add",
+        "__wrap_malloc", "__wrap_calloc",  "__wrap_realloc", "__wrap_free",   "_memsys_init",
+        "_memsys_cleanup", "_malloc_reclaim"};
+    return names;
+}
+
+// The SDK's runtime as its build records its sources, relative to the
+// project: "runtime/malloc.cpp".
+bool runtimeSource(const std::string& file) {
+    return file.rfind("runtime/", 0) == 0;
+}
+
+// "__wrap_malloc" is the module's malloc.
+std::string shownName(const FunctionSymbol& f) {
+    const std::string wrap = "__wrap_";
+    return f.shown.rfind(wrap, 0) == 0 ? f.shown.substr(wrap.size()) : f.shown;
+}
+
 } // namespace
+
+ServiceTrace::ServiceTrace(std::ostream& out, const sim::ServiceTable& table,
+                           const sim::GuestMemory& memory, const sim::VirtualClock& clock,
+                           const Unwinder& unwinder, std::set<std::string> only, bool withRuntime)
+    : out_(out), table_(table), memory_(memory), clock_(clock), unwinder_(unwinder),
+      only_(std::move(only)), withRuntime_(withRuntime) {
+    // The firmware's heap is the runtime's alone (the module's malloc and
+    // free are the runtime's): hidden whoever the return address names, as
+    // the runtime's free reaches it by a tail call from the module's code.
+    for (const char* name : {"malloc", "free"})
+        if (const auto number = table.number(name))
+            heapServices_.insert(*number);
+    for (const char* name : {"OSCPUSaveSR", "OSCPURestoreSR"})
+        if (const auto number = table.number(name))
+            lockServices_.insert(*number);
+}
+
+bool ServiceTrace::inRuntime(const Frame& frame) const {
+    if (!frame.function)
+        return false;
+    const auto known = runtimeFunctions_.find(frame.function->start);
+    if (known != runtimeFunctions_.end())
+        return known->second;
+    bool runtime = runtimeHeapNames().count(frame.function->name) != 0;
+    if (!runtime) {
+        // The function's own first line: a caller's line may be a header's
+        // inlined code.
+        const Frame start = unwinder_.symbolise(frame.function->start, false);
+        runtime = start.line ? runtimeSource(start.line->file)
+                             : frame.line && runtimeSource(frame.line->file);
+    }
+    runtimeFunctions_.emplace(frame.function->start, runtime);
+    return runtime;
+}
+
+bool ServiceTrace::isRuntimeHeapCall(const sim::ServiceCallRecord& call) const {
+    if (heapServices_.count(call.number))
+        return true;
+    if (!lockServices_.count(call.number))
+        return false;
+    // By call site: symbolising every call of the allocator would cost more
+    // than the rest of the trace.
+    const auto known = runtimeCallSites_.find(call.returnAddress);
+    if (known != runtimeCallSites_.end())
+        return known->second;
+    const bool runtime = inRuntime(unwinder_.symbolise(call.returnAddress & ~1u, true));
+    runtimeCallSites_.emplace(call.returnAddress, runtime);
+    return runtime;
+}
+
+std::string ServiceTrace::caller(const sim::ServiceCallRecord& call) const {
+    const Frame direct = unwinder_.symbolise(call.returnAddress & ~1u, true);
+    if (!direct.function)
+        return hex(call.returnAddress);
+    if (!call.context || !inRuntime(direct))
+        return direct.function->shown;
+    // The runtime called the firmware for someone: name the module's function,
+    // then the runtime's function that made the call ("via fopen"). A call
+    // the runtime makes for itself (AppMain's start) names the runtime's
+    // outermost function instead.
+    const std::string runtimeCaller = shownName(*direct.function);
+    std::string outermost = runtimeCaller;
+    for (uint32_t pc : unwinder_.addresses(*call.context, true, kCallerDepth)) {
+        const Frame frame = unwinder_.symbolise(pc & ~1u, (pc & 1u) != 0);
+        if (!frame.function)
+            break;
+        if (!inRuntime(frame))
+            return frame.function->shown + " via " + runtimeCaller;
+        outermost = shownName(*frame.function);
+    }
+    return outermost == runtimeCaller ? runtimeCaller : outermost + " via " + runtimeCaller;
+}
 
 std::string ServiceTrace::argument(char type, uint32_t value) const {
     try {
@@ -121,8 +219,7 @@ std::string ServiceTrace::line(const sim::ServiceCallRecord& call) const {
                                               : std::to_string(static_cast<int32_t>(call.result)));
     if (call.waits)
         text += " (waits)";
-    const Frame caller = unwinder_.symbolise(call.returnAddress & ~1u, true);
-    text += " from " + (caller.function ? caller.function->shown : hex(call.returnAddress));
+    text += " from " + caller(call);
     return text;
 }
 
@@ -132,6 +229,8 @@ void ServiceTrace::serviceCalled(const sim::ServiceCallRecord& call) {
     // The firmware's own entry points (AppMain's return, a task body's) are
     // not calls the module made.
     if (call.number >= table_.names().size())
+        return;
+    if (!withRuntime_ && isRuntimeHeapCall(call))
         return;
     out_ << line(call) << '\n';
 }

@@ -4,6 +4,7 @@
 #include "vandro/sim/machine.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
@@ -22,8 +23,8 @@ std::unique_ptr<Symbols> symbolsFor(const DebugOptions& options, const std::stri
 } // namespace
 
 Session::Session(const DebugOptions& options, sim::Machine& machine, const std::string& modulePath,
-                 std::ostream& log)
-    : options_(options), machine_(machine), log_(log),
+                 std::ostream& log, std::function<bool()> stopRequested)
+    : options_(options), machine_(machine), log_(log), modulePath_(modulePath),
       symbols_(symbolsFor(options, modulePath, log)), unwinder_(symbols_.get(), machine.memory()),
       reporter_(symbols_.get(), machine.memory(), machine.kernel()),
       heap_(symbols_.get(), unwinder_, machine.services()),
@@ -38,14 +39,15 @@ Session::Session(const DebugOptions& options, sim::Machine& machine, const std::
             out = traceFile_.get();
         }
         trace_.emplace(*out, machine.services(), machine.memory(), machine.clock(), unwinder_,
-                       options.traceOnly);
+                       options.traceOnly, options.traceRuntime);
     }
     if (!options.profilePath.empty())
         profiler_.emplace(unwinder_, options.profilePeriod);
     if (options.watchdogMicros)
         watchdog_.emplace(machine.clock().fromMicros(*options.watchdogMicros));
     if (options.gdbPort)
-        gdb_ = std::make_unique<GdbStub>(*options.gdbPort, machine, reporter_, log);
+        gdb_ = std::make_unique<GdbStub>(*options.gdbPort, machine, reporter_, log,
+                                         std::move(stopRequested));
 }
 
 Session::~Session() = default;
@@ -69,16 +71,14 @@ void Session::afterSlice(sim::Task& task, sim::Cpu& cpu, uint64_t cycles) {
         if (profiler_)
             profiler_->sample(task.priority, taskName(task), context, cycles);
         if (watchdog_ && watchdog_->overrun(task, machine_.clock().cycles(), cycles)) {
+            const std::string limit = sim::secondsText(*options_.watchdogMicros);
             sim::StopSite site;
-            site.kind = "watchdog: the task ran " + std::to_string(*options_.watchdogMicros) +
-                        " us without blocking";
+            site.kind = "hang: the task ran " + limit + " without blocking";
             site.priority = task.priority;
             site.context = context;
-            machine_.control().stop(sim::Outcome::TimeLimit,
-                                    "watchdog: the task at priority " +
-                                        std::to_string(task.priority) + " ran " +
-                                        std::to_string(*options_.watchdogMicros) +
-                                        " us without blocking",
+            machine_.control().stop(sim::Outcome::Hang,
+                                    "hang: the task at priority " + std::to_string(task.priority) +
+                                        " ran " + limit + " without blocking (--watchdog)",
                                     std::move(site));
         }
         if (gdb_)
@@ -115,7 +115,10 @@ std::string Session::finish(const sim::RunEnd& end, ReportFields& fields) {
                 frames.erase(frames.begin(), frames.begin() + static_cast<long>(skip));
             }
         }
-        text += explanation->text();
+        // A run that reached --until did what was asked: its one line says
+        // so, and only the JSON report keeps where the tasks stood.
+        if (end.outcome != sim::Outcome::TimeLimit)
+            text += explanation->text();
         explanation->addTo(fields);
         if (end.site && end.site->heap)
             heap_.addTo(fields, "stop_", *end.site->heap);
@@ -133,7 +136,9 @@ std::string Session::finish(const sim::RunEnd& end, ReportFields& fields) {
     text += leaks_.text();
     leaks_.addTo(fields);
     if (profiler_)
-        profiler_->write(options_.profilePath);
+        profiler_->write(options_.profilePath,
+                         "vandro-sim profile of " +
+                             std::filesystem::path(modulePath_).filename().string());
     if (traceFile_)
         traceFile_->flush();
     return text;

@@ -62,6 +62,13 @@ void addTaskFields(ReportFields& fields, const std::string& prefix, const TaskPl
         }
     }
     fields.emplace_back(prefix + "backtrace", backtraceLine(task.frames));
+    if (task.registers) {
+        static const char* names[16] = {"r0", "r1", "r2",  "r3",  "r4",  "r5", "r6", "r7",
+                                        "r8", "r9", "r10", "r11", "r12", "sp", "lr", "pc"};
+        for (unsigned i = 0; i < 16; ++i)
+            fields.emplace_back(prefix + "register_" + names[i], int64_t{task.registers->regs[i]});
+        fields.emplace_back(prefix + "register_cpsr", int64_t{task.registers->cpsr});
+    }
     for (size_t i = 0; i < task.frames.size(); ++i) {
         const std::string key = prefix + "frame_" + std::to_string(i) + "_";
         fields.emplace_back(key + "pc", int64_t{task.frames[i].pc});
@@ -126,6 +133,12 @@ TaskPlace StopReporter::place(const sim::Task& task, const std::string& state) c
     return place;
 }
 
+void StopReporter::addOthers(StopExplanation& e, unsigned except) const {
+    for (unsigned p = 0; p < sim::os::kLowestPriority; ++p)
+        if (const sim::Task* task = kernel_.task(p); task && p != except)
+            e.others.push_back(place(*task, ""));
+}
+
 std::optional<StopExplanation> StopReporter::explain(const sim::RunEnd& end) const {
     StopExplanation e;
     if (end.site) {
@@ -142,6 +155,7 @@ std::optional<StopExplanation> StopReporter::explain(const sim::RunEnd& end) con
         place.entry = task ? entryName(task->entry) : "?";
         place.state = "stopped here";
         place.frames = unwinder_.backtrace(site.context, site.inService);
+        place.registers = site.context;
         if (place.frames.empty() && site.inService && site.slot) {
             // A call made as a tail call returns to the firmware: start at the slot.
             sim::CpuContext atSlot = site.context;
@@ -149,6 +163,8 @@ std::optional<StopExplanation> StopReporter::explain(const sim::RunEnd& end) con
             place.frames = unwinder_.backtrace(atSlot, false);
         }
         e.task = std::move(place);
+        if (end.outcome == sim::Outcome::Hang)
+            addOthers(e, site.priority);
         return e;
     }
     if (end.outcome == sim::Outcome::TimeLimit) {
@@ -157,16 +173,15 @@ std::optional<StopExplanation> StopReporter::explain(const sim::RunEnd& end) con
         sim::Task* current = kernel_.current();
         if (current)
             e.task = place(*current, current->ready() ? "running" : "");
-        for (unsigned p = 0; p < sim::os::kLowestPriority; ++p)
-            if (const sim::Task* task = kernel_.task(p); task && task != current)
-                e.others.push_back(place(*task, ""));
+        addOthers(e, current ? current->priority : sim::os::kLowestPriority);
         return e;
     }
     if (end.outcome == sim::Outcome::Deadlock) {
-        e.kind = "deadlock: every task waits for a semaphore that no one can post";
-        for (unsigned p = 0; p < sim::os::kLowestPriority; ++p)
-            if (const sim::Task* task = kernel_.task(p))
-                e.others.push_back(place(*task, ""));
+        // The main task alone may be stuck while the sound engine's tasks run.
+        e.kind = kernel_.deadlocked()
+                     ? "deadlock: every task waits for a semaphore that no one can post"
+                     : "deadlock: the main task waits for a semaphore that no task posts";
+        addOthers(e, sim::os::kLowestPriority);
         return e;
     }
     return std::nullopt;

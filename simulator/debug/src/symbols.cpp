@@ -176,6 +176,10 @@ std::optional<SourceLine> Symbols::line(uint32_t address) const {
     const char* file = dwarf_linesrc(line, nullptr, nullptr);
     if (!file || number <= 0)
         return std::nullopt;
+    // A module built with its folders mapped away (-ffile-prefix-map) has
+    // paths relative to its project, "./src/x.c" as joined: shown "src/x.c".
+    if (file[0] != '/')
+        return SourceLine{std::filesystem::path(file).lexically_normal().generic_string(), number};
     return SourceLine{file, number};
 }
 

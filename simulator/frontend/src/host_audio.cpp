@@ -1,5 +1,6 @@
 #include "vandro/frontend/host_audio.h"
 
+#include "alsa_quiet.h"
 #include "sdl_subsystem.h"
 #include "vandro/frontend/error.h"
 
@@ -12,6 +13,7 @@ HostAudio::HostAudio(int sampleRate, int channels, size_t maxQueuedFrames)
       maxQueued_(maxQueuedFrames ? maxQueuedFrames : static_cast<size_t>(sampleRate) / 2) {
     if (sampleRate <= 0 || channels <= 0 || channels > 8)
         throw Error("cannot play sound: unsupported format");
+    quietAlsaMessages();
     sdl_ = std::make_unique<SdlSubsystem>(SDL_INIT_AUDIO, "cannot play sound");
     SDL_AudioSpec want{};
     want.freq = sampleRate;

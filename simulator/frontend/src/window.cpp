@@ -12,6 +12,8 @@ namespace vandro::frontend {
 
 namespace {
 
+constexpr size_t kReportColumns = 100; // the widest line of a report dialog
+
 template <typename T, void (*destroy)(T*)> struct SdlDeleter {
     void operator()(T* p) const { destroy(p); }
 };
@@ -83,7 +85,27 @@ Window::Window(const WindowOptions& options)
 Window::~Window() = default;
 
 void Window::showReport(const std::string& title, const std::string& text) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(),
+    // SDL's X11 message box neither wraps nor scrolls, and draws its first
+    // line partly above the box: long lines are wrapped at spaces, and a
+    // blank first line keeps the report's own first line whole.
+    std::string shown = "\n";
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        while (line.size() > kReportColumns) {
+            size_t cut = line.rfind(' ', kReportColumns);
+            if (cut == std::string::npos || cut == 0)
+                cut = kReportColumns;
+            shown += line.substr(0, cut) + "\n";
+            line = "    " + line.substr(line[cut] == ' ' ? cut + 1 : cut);
+        }
+        shown += line + "\n";
+        start = end + 1;
+    }
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), shown.c_str(),
                              sdl_->window.get());
 }
 

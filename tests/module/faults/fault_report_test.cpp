@@ -127,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "freeStranger", "fault: bad free", "", 0x12801234},
         FaultCase{"deadlock", {}, 71, "deadlock", "task_10_", "waitForEver", "fault: deadlock (main)",
                   "", -1},
-        FaultCase{"endless_loop", {"--watchdog", "500ms"}, 69, "watchdog", "stop_", "spin",
+        FaultCase{"endless_loop", {"--watchdog", "500ms"}, 75,
+                  "hang: the task ran 0.5s without blocking", "stop_", "spin",
                   "fault: endless loop", "", -1}),
     printName);
 
@@ -150,12 +151,13 @@ TEST(FaultReport, ADeadlockShowsEveryWaitingTaskWithItsEntry) {
         << run.json;
 }
 
-TEST(FaultReport, TheTimeLimitNamesTheTaskThatSpun) {
+TEST(FaultReport, TheTimeLimitIsOneLineAndTheReportNamesTheTaskThatSpun) {
     const FaultRun run = runModule("endless_loop", {"--until", "300ms"});
     EXPECT_EQ(run.outcome.status, 69) << run.outcome.err;
+    EXPECT_EQ(run.report.text("exit_reason"), "time limit") << run.json;
     EXPECT_EQ(run.report.text("stop_function"), "spin") << run.json;
     EXPECT_EQ(run.report.integer("stop_task_priority"), 10) << run.json;
-    EXPECT_NE(run.outcome.err.find("the time limit was reached"), std::string::npos);
+    EXPECT_EQ(run.outcome.err, "vandro-sim: time limit reached at 0.3s\n");
 }
 
 TEST(FaultReport, LeaksAreChargedToTheFunctionThatAllocated) {

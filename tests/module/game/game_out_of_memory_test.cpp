@@ -76,7 +76,7 @@ class FailedAllocation : public ::testing::TestWithParam<int> {};
 // of blocks are failed here; the benchmark fails both.
 TEST_P(FailedAllocation, OfStartUpAndLoadingEndsCleanly) {
     const FaultSweep s = sweep();
-    const SimResult traced = s.runOnce({"--trace"});
+    const SimResult traced = s.runOnce({"--trace", "--trace-runtime"});
     ASSERT_EQ(classify(traced).ending, Ending::Clean) << classify(traced).summary;
     const std::vector<TracedAllocation> allocations = tracedAllocations(traced.log);
     ASSERT_EQ(static_cast<int64_t>(allocations.size()), traced.report.integer("heap_allocations"))
@@ -85,7 +85,10 @@ TEST_P(FailedAllocation, OfStartUpAndLoadingEndsCleanly) {
     std::vector<FaultCase> cases;
     int blocks = 0, picked = 0;
     for (const TracedAllocation& a : allocations) {
-        if (a.caller == "_malloc_list_add")
+        // "gameLoadGame via _malloc_list_add": the block's record.
+        const std::string record = "_malloc_list_add";
+        if (a.caller.size() >= record.size() &&
+            a.caller.compare(a.caller.size() - record.size(), record.size(), record) == 0)
             continue;
         if (a.number > kStartUp && blocks++ % kStride != 0)
             continue;

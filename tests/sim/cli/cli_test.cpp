@@ -83,7 +83,7 @@ TEST_F(Cli, ExitStatusesTellHowTheRunEnded) {
         const char* says;
     } cases[] = {
         {"basics", "basics.app", "", 42, "path A:\\GAME\\basics.app"},
-        {"misbehave", "spin.app", "--until 100ms", 69, "time limit reached at 100000 us"},
+        {"misbehave", "spin.app", "--until 100ms", 69, "time limit reached at 0.1s"},
         {"misbehave", "unknown.app", "", 67, "OSTaskQuery"},
         {"misbehave", "null.app", "", 68, "read of 0x00000020"},
         {"misbehave", "abort.app", "", 70, "abort"},
@@ -96,6 +96,9 @@ TEST_F(Cli, ExitStatusesTellHowTheRunEnded) {
         {"basics", "basics.app", "--screenshot frame:0:a.png", 64, "numbered from 1"},
         {"basics", "basics.app", "--heap-limit 3G", 64, "K or M"},
         {"basics", "basics.app", "--result-status 256", 64, "--result-status"},
+        {"basics", "basics.app", "--deadlock-after soon", 64, "--deadlock-after"},
+        {"basics", "basics.app", "--trace-filter OSTimeDly,OSTimeDelay", 64,
+         "--trace-filter: 'OSTimeDelay' is not a firmware service"},
     };
     for (const Case& c : cases) {
         fs::remove_all(dir_);
@@ -226,7 +229,7 @@ TEST_F(Cli, TheExplorerFindsARaceTodaysScheduleHides) {
     ASSERT_EQ(with({}, race).status, 0) << "today's schedule hides the race";
 
     const Result found = with({"--explore", "6"}, race);
-    EXPECT_EQ(found.status, 75) << found.output;
+    EXPECT_EQ(found.status, 76) << found.output;
     const size_t at = found.output.find("returns 1 where seed 0 returns 0\n  ");
     ASSERT_NE(at, std::string::npos) << found.output;
     const size_t lineStart = at + found.output.substr(at).find('\n') + 3;
@@ -250,7 +253,7 @@ TEST_F(Cli, TheExplorerFindsARaceTodaysScheduleHides) {
 TEST_F(Cli, TheExplorerReportsWhatFailsUnderEverySchedule) {
     PROGRAM_OR_SKIP(module, "misbehave", "null.app");
     const Result r = simulate({"--explore", "2", module});
-    EXPECT_EQ(r.status, 75) << r.output;
+    EXPECT_EQ(r.status, 76) << r.output;
     for (const char* seed : {"seed 0: guest fault", "seed 1: guest fault", "seed 2: guest fault"})
         EXPECT_NE(r.output.find(seed), std::string::npos) << seed << "\n" << r.output;
     EXPECT_NE(r.output.find("--headless " + module + " --schedule-seed 2"), std::string::npos)

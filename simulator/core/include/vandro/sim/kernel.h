@@ -42,6 +42,7 @@ struct Task {
     uint32_t ticksLeft = 0;  // of a delay, or of a semaphore's time-out (0: none)
     uint32_t semaphore = 0;  // the handle waited on
     uint32_t errAddress = 0; // where the pend's error byte goes when it ends
+    uint32_t waitTick = 0;   // the tick count when its semaphore wait began
     bool interruptsMasked = false;
 
     bool ready() const { return wait == Wait::None; }

@@ -101,6 +101,7 @@ class Machine : private SupervisorCalls {
     Cpu::Stop runTo(uint64_t budget);
     void idle();
     void checkTimeLimit();
+    void checkMainTaskWait();
     bool haltNeeded();
     void faulted(Task& task);
     void serviceEnded(uint32_t number, const uint32_t (&args)[4], bool wasStopped);
@@ -127,6 +128,7 @@ class Machine : private SupervisorCalls {
     ServiceTable services_;
     Metronome ticks_;
     uint64_t untilCycle_;
+    uint64_t mainSerial_ = 0; // AppMain's task, as load() created it
     std::array<uint64_t, os::kLowestPriority + 1> instructionsByPriority_{};
     KernelServices kernelServices_;
     MemoryServices memoryServices_;

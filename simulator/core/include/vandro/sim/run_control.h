@@ -16,7 +16,8 @@ enum class Outcome {
     GuestFault,     // bad access, undefined instruction...
     TimeLimit,      // --until was reached
     Aborted,        // the module called abort
-    Deadlock,       // no task can ever run again
+    Deadlock,       // no task can ever run again, or the main task never will
+    Hang,           // a task ran too long without blocking (the watchdog)
     Stopped,        // the user stopped the simulator
 };
 

@@ -25,6 +25,9 @@ struct Settings {
     // Perturbs what a real console leaves to chance (tick and refresh phase,
     // where interrupts land, the sound device's drain timing); 0: none.
     uint64_t scheduleSeed = 0;
+    // A main task that waits this long for a semaphore without a time-out,
+    // while other tasks (the sound engine's) go on, is deadlocked; 0: never.
+    uint64_t deadlockMicros = 10'000'000;
     bool preciseFaults = true;           // a fault names its very instruction (slower)
     bool directMemory = true; // the CPU reaches RAM at a fixed host offset where it can
 };

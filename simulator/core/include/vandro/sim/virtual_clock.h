@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace vandro::sim {
 
@@ -40,6 +41,9 @@ class VirtualClock {
 // Events at exact fractions of the clock: event n (n >= 1) falls on cycle
 // origin + floor(n * numerator / denominator), so a 60 Hz refresh on a
 // 400 MHz clock never drifts.
+// Virtual time for people, in seconds throughout: "2s", "1.5s", "0.016667s".
+std::string secondsText(uint64_t micros);
+
 class Metronome {
   public:
     Metronome(uint64_t origin, uint64_t numerator, uint64_t denominator);

@@ -17,6 +17,7 @@ struct DebugOptions {
     bool trace = false;                   // --trace
     std::string tracePath;                // empty: standard error
     std::set<std::string> traceOnly;      // --trace-filter
+    bool traceRuntime = false;            // --trace-runtime: the runtime's heap and locks too
 };
 
 } // namespace vandro::debug

@@ -3,6 +3,7 @@
 #include "vandro/debug/gdb_framing.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,8 +16,10 @@ namespace vandro::debug {
 class GdbConnection {
   public:
     // Listens on 127.0.0.1:port and waits for the client. Throws
-    // std::runtime_error when the port cannot be served.
-    explicit GdbConnection(uint16_t port);
+    // std::runtime_error, with the system's reason, when the port cannot be
+    // served. `stopRequested` (a signal came) ends every wait, this one and
+    // those for the client's packets: the connection is then closed.
+    GdbConnection(uint16_t port, std::function<bool()> stopRequested);
     // A client already connected on `fd`, which the connection now owns.
     static std::unique_ptr<GdbConnection> adopt(int fd);
     ~GdbConnection();
@@ -34,7 +37,10 @@ class GdbConnection {
   private:
     GdbConnection() = default;
     std::optional<char> readByte(bool wait);
+    // Waits until `fd` is readable; false when a stop was requested first.
+    bool waitReadable(int fd) const;
 
+    std::function<bool()> stopRequested_;
     int listener_ = -1;
     int fd_ = -1;
     GdbFraming framing_;

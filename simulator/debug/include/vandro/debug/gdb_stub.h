@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,7 +32,9 @@ class GdbStub {
   public:
     // Waits for gdb to connect; the module stays stopped at its first
     // instruction until gdb continues it.
-    GdbStub(uint16_t port, sim::Machine& machine, const StopReporter& reporter, std::ostream& log);
+    // `stopRequested` ends the wait for gdb, and for its packets (a signal).
+    GdbStub(uint16_t port, sim::Machine& machine, const StopReporter& reporter, std::ostream& log,
+            std::function<bool()> stopRequested);
     // Over a client already connected (tests, fuzzing).
     GdbStub(std::unique_ptr<GdbConnection> connection, sim::Machine& machine,
             const StopReporter& reporter, std::ostream& log);

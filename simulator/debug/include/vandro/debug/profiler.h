@@ -9,6 +9,16 @@
 
 namespace vandro::debug {
 
+// Where --profile PATH writes: the list PATH, the folded stacks PATH.folded
+// and the flame graph PATH.svg; a PATH ending in .svg is the flame graph's,
+// with NAME.txt and NAME.folded beside it.
+struct ProfileFiles {
+    std::string text;
+    std::string folded;
+    std::string svg;
+    static ProfileFiles at(const std::string& path);
+};
+
 // Where the guest's instructions go. The run is cut into slices of `period`
 // instructions; at the end of each, the running task's stack is taken and
 // charged with the instructions since the previous one. Exact per task,
@@ -21,11 +31,13 @@ class Profiler {
     void sample(unsigned priority, const std::string& taskName, const sim::CpuContext& context,
                 uint64_t cycles);
 
-    // Three parts: the top list by self and total instructions, per task, and
-    // the folded stacks (one "task;outer;...;inner count" line per stack).
+    // The instructions per task, then the top functions by self and by
+    // total instructions; the folded stacks (one "task;outer;...;inner count"
+    // line per stack); the flame graph of those stacks.
     std::string text(size_t top = 40) const;
     std::string folded() const;
-    void write(const std::string& path) const; // FILE (the list) and FILE.folded; throws
+    std::string svg(const std::string& title) const;
+    void write(const std::string& path, const std::string& title) const; // see ProfileFiles; throws
 
     struct Entry {
         std::string function;
@@ -44,6 +56,8 @@ class Profiler {
     mutable std::map<uint32_t, std::string> names_;
 
     const std::string& nameOf(uint32_t pc) const;
+    // The stacks by name, the task first and the innermost function last.
+    std::map<std::vector<std::string>, uint64_t> namedStacks() const;
 };
 
 } // namespace vandro::debug

@@ -12,6 +12,7 @@
 #include "vandro/debug/watchdog.h"
 #include "vandro/sim/debug_hook.h"
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -32,9 +33,10 @@ class GdbStub;
 class Session : public sim::DebugHook {
   public:
     // Throws std::runtime_error when an output cannot be opened or the GDB
-    // port cannot be served.
+    // port cannot be served. `stopRequested` (a signal came) ends the waits
+    // for gdb.
     Session(const DebugOptions& options, sim::Machine& machine, const std::string& modulePath,
-            std::ostream& log);
+            std::ostream& log, std::function<bool()> stopRequested = {});
     ~Session() override;
 
     // The explanation of the end and the leaks, as text for the user, and as
@@ -54,6 +56,7 @@ class Session : public sim::DebugHook {
     const DebugOptions options_;
     sim::Machine& machine_;
     std::ostream& log_;
+    std::string modulePath_;
     std::unique_ptr<Symbols> symbols_;
     Unwinder unwinder_;
     StopReporter reporter_;

@@ -2,6 +2,7 @@
 
 #include "vandro/debug/backtrace.h"
 #include "vandro/debug/report_fields.h"
+#include "vandro/sim/cpu.h"
 
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@ struct TaskPlace {
     std::string entry;      // the task body's function
     std::string state;      // "running", "waits for a semaphore"...
     std::vector<Frame> frames;
+    std::optional<sim::CpuContext> registers; // the stopped task's, at the stop
 };
 
 // Why a run ended where the module's code ended it, explained: the kind in
@@ -33,7 +35,7 @@ struct StopExplanation {
     std::string access; // "reading", "writing", or empty
     bool addressInText = true; // false when the kind names the address itself
     std::optional<TaskPlace> task; // the faulting, aborting or spinning task
-    std::vector<TaskPlace> others; // a deadlock's waiting tasks
+    std::vector<TaskPlace> others; // every other task, for a deadlock or a hang
 
     std::string text() const;
     void addTo(ReportFields& fields) const;
@@ -51,6 +53,9 @@ class StopReporter {
     std::string entryName(uint32_t entry) const;
 
   private:
+    // Every live task but the one at `except`, in priority order.
+    void addOthers(StopExplanation& e, unsigned except) const;
+
     Unwinder unwinder_;
     const Symbols* symbols_;
     sim::Kernel& kernel_;
