@@ -7,6 +7,9 @@
 #ifndef RUNTIME_LIBINTL_H
 #define RUNTIME_LIBINTL_H
 
+/* As glibc's does: programs take setlocale and LC_ALL from here. */
+#include <locale.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
