@@ -94,11 +94,11 @@ TEST_P(DebianGame, BuildsUnchangedAndPlays) {
 }
 
 const Game kGames[] = {
-    {"circuslinux", "circuslinux-1.0.3-34.1", "2s A\n2.2s -\n", {{"1.5s", 16}, {"6s", 16}, {"9s", 16}}},
+    {"komi", "komi-1.04-5", "2s A\n2.2s -\n", {{"1.5s", 16}, {"6s", 16}, {"9s", 16}}},
     {"meritous", "meritous-1.5-1.1", "3s A\n3.2s -\n", {{"2s", 8}, {"8s", 8}, {"12s", 8}}},
     {"dd2", "dd2-0.2.2-4", "2s A\n2.2s -\n", {{"1.5s", 8}, {"6s", 8}, {"9s", 8}}},
     {"madbomber", "madbomber-0.2.5-9", "2s A\n2.2s -\n", {{"1.5s", 8}, {"6s", 8}, {"9s", 8}}},
-    {"bugsquish", "bugsquish-0.0.6-10", "2s A\n2.2s -\n", {{"1.5s", 8}, {"6s", 8}, {"9s", 8}}},
+    {"ketm", "ketm-0.0.6-25", "2s A\n2.2s -\n", {{"1.5s", 8}, {"6s", 8}, {"9s", 8}}},
     {"alienblaster", "alienblaster-1.1.0-11", "2s A\n2.2s -\n", {{"1.5s", 8}, {"6s", 8}, {"9s", 8}}},
 };
 
