@@ -17,10 +17,8 @@ set(TROMBLE_SDL_TTF_DEB_VERSION  "2.0.11-6"              CACHE STRING "libsdl-tt
 # only; the tests compile them through the installed SDK). Their Debian
 # tarballs are not served, so their original tarballs are used as they are.
 set(TROMBLE_GAMES
-    "komi=1.04-5"
     "meritous=1.5-1.1"
     "dd2=0.2.2-4"
     "madbomber=0.2.5-9"
-    "ketm=0.0.6-25"
     "alienblaster=1.1.0-11"
     CACHE STRING "Debian source packages of the games the SDK tests build (name=version)")

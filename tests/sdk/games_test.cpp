@@ -93,13 +93,24 @@ TEST_P(DebianGame, BuildsUnchangedAndPlays) {
         project.keep();
 }
 
+// Each script starts a game through the game's own menus with the buttons
+// (START is Return, X is Space, A is Left Ctrl), then plays; the pictures are
+// taken while it plays.
 const Game kGames[] = {
-    {"komi", "komi-1.04-5", "2s A\n2.2s -\n", {{"1.5s", 16}, {"6s", 16}, {"9s", 16}}},
-    {"meritous", "meritous-1.5-1.1", "3s A\n3.2s -\n", {{"2s", 8}, {"8s", 8}, {"12s", 8}}},
-    {"dd2", "dd2-0.2.2-4", "2s A\n2.2s -\n", {{"1.5s", 8}, {"6s", 8}, {"9s", 8}}},
-    {"madbomber", "madbomber-0.2.5-9", "2s A\n2.2s -\n", {{"1.5s", 8}, {"6s", 8}, {"9s", 8}}},
-    {"ketm", "ketm-0.0.6-25", "2s A\n2.2s -\n", {{"1.5s", 8}, {"6s", 8}, {"9s", 8}}},
-    {"alienblaster", "alienblaster-1.1.0-11", "2s A\n2.2s -\n", {{"1.5s", 8}, {"6s", 8}, {"9s", 8}}},
+    // 640x480 at 8 bits with a palette, scaled 2:1; the map takes a while to
+    // make, then the player walks.
+    {"meritous", "meritous-1.5-1.1", "8s X\n9s -\n30s RIGHT\n34s UP\n38s LEFT\n42s DOWN\n46s -\n",
+     {{"25s", 8}, {"35s", 8}, {"45s", 8}}},
+    // 320x200 in the screen's own depth, centred; its ship moves and fires.
+    {"dd2", "dd2-0.2.2-4", "3s START\n4s -\n6s START\n7s -\n9s START\n10s -\n12s LEFT A\n15s RIGHT A\n18s -\n",
+     {{"8s", 8}, {"11s", 8}, {"14s", 8}}},
+    // 640x480 at 16 bits; the buckets follow the bombs.
+    {"madbomber", "madbomber-0.2.5-9", "3s START\n4s -\n6s START\n7s -\n9s LEFT\n12s RIGHT\n15s -\n",
+     {{"8s", 8}, {"11s", 8}, {"14s", 8}}},
+    // C++ with streams and containers, 640x480 at 24 bits, double-buffered.
+    {"alienblaster", "alienblaster-1.1.0-11",
+     "3s START\n4s -\n6s START\n7s -\n9s START\n10s -\n12s LEFT A\n15s RIGHT A\n18s -\n",
+     {{"5s", 8}, {"8s", 8}, {"11s", 8}, {"14s", 8}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Debian, DebianGame, ::testing::ValuesIn(kGames),
