@@ -12,3 +12,13 @@ set(TROMBLE_PNG_DEB_VERSION      "1.6.39-2+deb12u5"      CACHE STRING "libpng1.6
 set(TROMBLE_ZLIB_DEB_VERSION     "1:1.2.13.dfsg-1"       CACHE STRING "zlib source version")
 set(TROMBLE_SDL_IMAGE_DEB_VERSION "1.2.12-13+b2"         CACHE STRING "libsdl-image1.2-dev armel version")
 set(TROMBLE_SDL_TTF_DEB_VERSION  "2.0.11-6"              CACHE STRING "libsdl-ttf2.0-dev armel version")
+
+# Games from Debian's archive that the SDK's tests build unchanged (sources
+# only; the tests compile them through the installed SDK). Their Debian
+# tarballs are not served, so their original tarballs are used as they are.
+set(TROMBLE_GAMES
+    "meritous=1.5-1.1"
+    "dd2=0.2.2-4"
+    "madbomber=0.2.5-9"
+    "alienblaster=1.1.0-11"
+    CACHE STRING "Debian source packages of the games the SDK tests build (name=version)")
