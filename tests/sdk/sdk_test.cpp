@@ -565,17 +565,59 @@ INSTANTIATE_TEST_SUITE_P(SdlTests, SdkForeignProgram, ::testing::ValuesIn(kDrawi
                          [](const auto& info) { return info.param.name; });
 
 
-// SDL's thread tests install signal handlers and signal themselves
-// (signal, raise, getpid, kill): through the C library, they build and link.
-// Whether they pass is the thread port's business.
-TEST(SdkCLibrary, SdlThreadTestsBuildWithSignals) {
+// SDL's thread tests, unchanged: they install signal handlers and signal
+// themselves (signal, raise, getpid, kill) and run threads on the port.
+// testhread starts, kills and waits for threads and ends through its SIGTERM
+// handler; testlock's threads take one mutex in turn, for ever; threadwin
+// (640x480) draws while a thread reads the buttons, and SELECT ends it.
+TEST(SdkThreads, SdlThreadProgramsRunUnchanged) {
     OutsideProject project("sdl_threads");
     project.copyFolder(fs::path(PROGRAMS_DIR) / "sdl_threads");
-    project.copyFile(kSdl / "test" / "testlock.c", "testlock.c");
-    project.copyFile(kSdl / "test" / "testhread.c", "testhread.c");
+    for (const char* file : {"testlock.c", "testhread.c", "threadwin.c", "icon.bmp"})
+        project.copyFile(kSdl / "test" / file, file);
     ASSERT_NO_FATAL_FAILURE(configureAndBuild(project, kSdk));
-    EXPECT_TRUE(fs::exists(project.buildDir() / "testlock.app"));
-    EXPECT_TRUE(fs::exists(project.buildDir() / "testhread.app"));
+
+    const sim_support::Outcome hread = project.run(kSdk, "testhread.app", {});
+    EXPECT_EQ(hread.status, 0) << describe(hread);
+    for (const char* line : {"Thread '#1' exiting!", "Killing thread #2",
+                             "Killed with SIGTERM, waiting 5 seconds to exit"})
+        EXPECT_NE(hread.err.find(line), std::string::npos) << line << "\n" << describe(hread);
+
+    const sim_support::Outcome lock = project.run(kSdk, "testlock.app", {"--until", "10s"});
+    EXPECT_EQ(lock.status, 69) << describe(lock);
+    // Each process works only while it holds the lock: "working" and "done"
+    // alternate, and every one of the six threads gets its turn.
+    size_t at = 0, turns = 0;
+    bool holding = false, alternates = true;
+    for (std::string line; at < lock.err.size();) {
+        const size_t end = lock.err.find('\n', at);
+        line = lock.err.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? lock.err.size() : end + 1;
+        if (line.find(", working!") != std::string::npos) {
+            alternates = alternates && !holding;
+            holding = true;
+            ++turns;
+        } else if (line.find(", done!") != std::string::npos) {
+            alternates = alternates && holding;
+            holding = false;
+        }
+    }
+    EXPECT_TRUE(alternates) << describe(lock);
+    EXPECT_GE(turns, 7u) << describe(lock);
+    EXPECT_NE(lock.err.find("Process 7, working!"), std::string::npos) << describe(lock);
+
+    std::ofstream(project.dir() / "keys.txt") << "2s A\n2500ms -\n3s SELECT\n3500ms -\n";
+    const sim_support::Outcome win = project.run(
+        kSdk, "threadwin.app",
+        {"--input", (project.dir() / "keys.txt").string(), "--screenshot",
+         "1500ms:" + (project.dir() / "shot.png").string()});
+    EXPECT_EQ(win.status, 0) << describe(win);
+    EXPECT_NE(win.err.find("has been pressed"), std::string::npos) << describe(win);
+    const game_e2e::Frame frame = shot(project);
+    ASSERT_TRUE(frame.valid());
+    // Its 640x480 grey ramp, halved: light at the top, dark at the bottom.
+    EXPECT_GT(frame.at(160, 5) & 0xFF, 0xE0u);
+    EXPECT_LT(frame.at(160, 234) & 0xFF, 0x20u);
 }
 
 // zlib's minigzip compresses a file beside the module into a gzip file that
