@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -618,6 +619,44 @@ TEST(SdkThreads, SdlThreadProgramsRunUnchanged) {
     // Its 640x480 grey ramp, halved: light at the top, dark at the bottom.
     EXPECT_GT(frame.at(160, 5) & 0xFF, 0xE0u);
     EXPECT_LT(frame.at(160, 234) & 0xFF, 0x20u);
+}
+
+// A newcomer's program written from the guide alone (programs/newcomer): a
+// 640x480 16-bit screen, a worker thread fed through a semaphore, a timer,
+// and the pad as joystick 0, whose hat moves a square and whose START ends it.
+TEST(SdkNewcomer, ScreenThreadTimerAndJoystickTogether) {
+    OutsideProject project("newcomer");
+    project.copyFolder(fs::path(PROGRAMS_DIR) / "newcomer");
+    ASSERT_NO_FATAL_FAILURE(configureAndBuild(project, kSdk));
+    std::ofstream(project.dir() / "keys.txt")
+        << "1s RIGHT\n1200ms -\n1500ms DOWN\n1700ms -\n3s START\n3200ms -\n";
+    const sim_support::Outcome run = project.run(
+        kSdk, "newcomer.app",
+        {"--input", (project.dir() / "keys.txt").string(), "--screenshot",
+         "2s:" + (project.dir() / "shot.png").string()});
+    ASSERT_EQ(run.status, 0) << describe(run);
+    for (const char* line : {"screen 640x480 at 16 bits, pad \"Vandro buttons\" with 12 buttons",
+                             "button 11\nhat 2\nhat 0\nbutton 9\nhat 4\nhat 0\nbutton 7\n",
+                             "worker ended with 7"})
+        EXPECT_NE(run.err.find(line), std::string::npos) << line << "\n" << describe(run);
+    // One job a frame, and the 100 ms timer about ten times a second.
+    int frames = 0, jobs = 0, ticks = 0;
+    const size_t at = run.err.find("frames ");
+    ASSERT_NE(at, std::string::npos) << describe(run);
+    ASSERT_EQ(std::sscanf(run.err.c_str() + at, "frames %d, jobs done %d, timer ticks %d", &frames,
+                          &jobs, &ticks),
+              3);
+    EXPECT_EQ(jobs, frames);
+    EXPECT_GE(frames, 150); // 3 s at the panel's 60 Hz
+    EXPECT_GE(ticks, 28);
+    EXPECT_LE(ticks, 32);
+    // The square, moved right and down by 40, halved onto the panel.
+    const game_e2e::Frame frame = shot(project);
+    ASSERT_TRUE(frame.valid());
+    EXPECT_EQ(frame.at(170, 130), 0xFFFF00u);
+    EXPECT_EQ(frame.at(189, 149), 0xFFFF00u);
+    EXPECT_NE(frame.at(169, 129), 0xFFFF00u);
+    EXPECT_EQ(frame.at(10, 10) & 0xFFFF00, 0u);
 }
 
 // zlib's minigzip compresses a file beside the module into a gzip file that
