@@ -16,9 +16,10 @@ set(TROMBLE_SDL_TTF_DEB_VERSION  "2.0.11-6"              CACHE STRING "libsdl-tt
 # Games from Debian's archive that the SDK's tests build unchanged (sources
 # only; the tests compile them through the installed SDK). Their Debian
 # tarballs are not served, so their original tarballs are used as they are.
+# Each entry is a source package and its version.
 set(TROMBLE_GAMES
     "meritous=1.5-1.1"
     "dd2=0.2.2-4"
     "madbomber=0.2.5-9"
     "alienblaster=1.1.0-11"
-    CACHE STRING "Debian source packages of the games the SDK tests build (name=version)")
+    "abe=1.1+dfsg-5")

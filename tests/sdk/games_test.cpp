@@ -111,6 +111,10 @@ const Game kGames[] = {
     {"alienblaster", "alienblaster-1.1.0-11",
      "3s START\n4s -\n6s START\n7s -\n9s START\n10s -\n12s LEFT A\n15s RIGHT A\n18s -\n",
      {{"5s", 8}, {"8s", 8}, {"11s", 8}, {"14s", 8}}},
+    // 640x480 at 16 bits; lists its image folder and keeps its state in its
+    // user's home folder.
+    {"abe", "abe-1.1+dfsg-5", "4s START\n4.5s -\n7s START\n7.5s -\n10s RIGHT\n13s LEFT A\n16s -\n",
+     {{"9s", 8}, {"12s", 8}, {"15s", 8}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Debian, DebianGame, ::testing::ValuesIn(kGames),
