@@ -116,7 +116,8 @@ class Bench {
         printLatency();
         printSize(folder.module());
         const game_bench::SpeedFigures speed =
-            game_bench::GameSpeed(GAME_SIMULATOR, folder.module(), work_ / "speed", minuteOfPlay())
+            game_bench::GameSpeed(GAME_SIMULATOR, folder.module(), work_ / "speed", minuteOfPlay(),
+                                  CEILING_MODULE)
                 .measure(repeat_);
         printSpeed(speed);
         printGoals(speed, moduleSize(folder.module()));
@@ -231,6 +232,21 @@ class Bench {
                   << spread(f.imprecisePerPrecise, 3) << ", --page-table-only "
                   << spread(f.pageTablePerDirect, 3) << ", --frame-log "
                   << spread(f.frameLogPerNone, 3) << "\n";
+        if (f.gameShareOfCeiling.median > 0) {
+            std::cout << "    guest instructions per host CPU second: the game in steady state "
+                      << spread(scaled(f.gameInstructionsPerCpuSecond, 1e-6), 0, " M")
+                      << ";\n      the engine's ceiling on this host (the memory-bound guest, "
+                         "same rounds) "
+                      << spread(scaled(f.ceilingInstructionsPerCpuSecond, 1e-6), 0, " M")
+                      << ";\n      the game at "
+                      << spread(scaled(f.gameShareOfCeiling, 100), 1, " %")
+                      << " of the ceiling (below it: the host time of its devices, services and task switches)\n";
+        }
+    }
+
+    static game_bench::Spread scaled(game_bench::Spread s, double by) {
+        s.median *= by, s.low *= by, s.high *= by;
+        return s;
     }
 
     static void goal(const std::string& what, const std::string& figure, const std::string& aim,

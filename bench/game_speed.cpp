@@ -38,9 +38,10 @@ Spread Spread::of(std::vector<double> values) {
 }
 
 GameSpeed::GameSpeed(std::filesystem::path simulator, std::filesystem::path module,
-                     std::filesystem::path workDir, game_e2e::InputPlan plan)
+                     std::filesystem::path workDir, game_e2e::InputPlan plan,
+                     std::filesystem::path ceiling)
     : simulator_(std::move(simulator)), module_(std::move(module)), workDir_(std::move(workDir)),
-      plan_(std::move(plan)) {}
+      plan_(std::move(plan)), ceiling_(std::move(ceiling)) {}
 
 SimResult GameSpeed::run(double until, const std::vector<std::string>& options) const {
     SimRun sim(simulator_, workDir_ / "speed");
@@ -57,6 +58,7 @@ SimResult GameSpeed::run(double until, const std::vector<std::string>& options) 
 SpeedFigures GameSpeed::measure(int repeat) const {
     SpeedFigures f;
     std::vector<double> whole, steady, overhead, imprecise, pageTable, frameLog;
+    std::vector<double> gameRate, ceilingRate, share;
     try {
         for (int round = 0; round < repeat; ++round) {
             const SimResult shortRun = run(kShort);
@@ -89,6 +91,39 @@ SpeedFigures GameSpeed::measure(int repeat) const {
                 batchInstructions = instructions(results.back());
                 return results.front().cpuSeconds;
             };
+            // The game's instructions per CPU s in steady state, against the
+            // engine's ceiling on the memory-bound guest, in the same round.
+            if (!ceiling_.empty() && std::filesystem::exists(ceiling_) && steadyCpu > 0 &&
+                steadyInstructions > 0) {
+                // The guest takes its number of rounds from its file name: a
+                // long run minus a one-round run leaves out the process's
+                // start-up and exit, as the game's steady state does.
+                auto memoryRun = [&](int rounds) {
+                    const std::filesystem::path dir = workDir_ / "ceiling";
+                    std::filesystem::create_directories(dir);
+                    const std::filesystem::path named =
+                        dir / ("bench_memory-" + std::to_string(rounds) + ".app");
+                    std::filesystem::copy_file(
+                        ceiling_, named, std::filesystem::copy_options::overwrite_existing);
+                    SimRun sim(simulator_, dir / std::to_string(rounds));
+                    const SimResult r = sim.run(named);
+                    if (r.report.empty() || r.cpuSeconds <= 0)
+                        throw std::runtime_error("the memory-bound guest left no report:\n" +
+                                                 r.log);
+                    return r;
+                };
+                const SimResult oneRound = memoryRun(1), manyRounds = memoryRun(3000);
+                const double engineCpu = manyRounds.cpuSeconds - oneRound.cpuSeconds;
+                if (engineCpu <= 0)
+                    throw std::runtime_error("the memory-bound guest took no time");
+                const double game = steadyInstructions / steadyCpu;
+                const double engine =
+                    (instructions(manyRounds) - instructions(oneRound)) / engineCpu;
+                gameRate.push_back(game);
+                ceilingRate.push_back(engine);
+                share.push_back(game / engine);
+            }
+
             const double one = batch(1), several = batch(kBatchRuns);
             if (steadyCpu > 0 && steadyInstructions > 0) {
                 const double guestWork = batchInstructions * steadyCpu / steadyInstructions;
@@ -110,6 +145,9 @@ SpeedFigures GameSpeed::measure(int repeat) const {
     f.imprecisePerPrecise = Spread::of(imprecise);
     f.pageTablePerDirect = Spread::of(pageTable);
     f.frameLogPerNone = Spread::of(frameLog);
+    f.gameInstructionsPerCpuSecond = Spread::of(gameRate);
+    f.ceilingInstructionsPerCpuSecond = Spread::of(ceilingRate);
+    f.gameShareOfCeiling = Spread::of(share);
     return f;
 }
 

@@ -28,6 +28,13 @@ struct SpeedFigures {
     Spread imprecisePerPrecise;      // CPU s ratio, whole process
     Spread pageTablePerDirect;       // CPU s ratio, whole process
     Spread frameLogPerNone;          // CPU s ratio, whole process
+    // The engine's ceiling on this host, measured in the same rounds: guest
+    // instructions per CPU s of the game in steady state, and of the
+    // memory-bound synthetic guest (fill and copy a frame) beyond its
+    // process's start-up.
+    Spread gameInstructionsPerCpuSecond;
+    Spread ceilingInstructionsPerCpuSecond;
+    Spread gameShareOfCeiling; // the first over the second, round by round
     std::string problem;             // a run that failed, when one did
 
     double instructionsPerVirtualSecond() const {
@@ -37,8 +44,10 @@ struct SpeedFigures {
 
 class GameSpeed {
   public:
+    // `ceiling`: the memory-bound guest program (may be missing: no ceiling).
     GameSpeed(std::filesystem::path simulator, std::filesystem::path module,
-              std::filesystem::path workDir, game_e2e::InputPlan plan);
+              std::filesystem::path workDir, game_e2e::InputPlan plan,
+              std::filesystem::path ceiling = {});
     // Each figure from `repeat` rounds, its runs taken in turn within a round.
     SpeedFigures measure(int repeat) const;
 
@@ -49,6 +58,7 @@ class GameSpeed {
     std::filesystem::path module_;
     std::filesystem::path workDir_;
     game_e2e::InputPlan plan_;
+    std::filesystem::path ceiling_;
 };
 
 } // namespace game_bench
