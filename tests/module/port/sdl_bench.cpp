@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "SDL.h"
+#include "bench_name.h"
 #include "report.h"
 
 static const int W = 320;
@@ -109,42 +110,6 @@ static const Operation OPERATIONS[] = {
     {"memcpy", plainCopy},  {"wordcopy", plainWordCopy}, {"wordfill", plainFill},
 };
 
-// The file name without folders and extension.
-static void baseName(const char* path, char* out, size_t size) {
-    const char* start = path;
-    for (const char* p = path; *p != '\0'; p++) {
-        if (*p == '/' || *p == '\\') {
-            start = p + 1;
-        }
-    }
-    size_t n = 0;
-    while (start[n] != '\0' && start[n] != '.' && n + 1 < size) {
-        out[n] = start[n];
-        n++;
-    }
-    out[n] = '\0';
-}
-
-// "sdl_bench-<operation>-<count>": splits the name in place.
-static bool parseName(char* name, const char** operation, Uint32* count) {
-    char* first = strchr(name, '-');
-    char* last = strrchr(name, '-');
-    if (first == nullptr || last == first) {
-        return false;
-    }
-    *last = '\0';
-    *operation = first + 1;
-    Uint32 n = 0;
-    for (const char* p = last + 1; *p != '\0'; p++) {
-        if (*p < '0' || *p > '9') {
-            return false;
-        }
-        n = n * 10 + static_cast<Uint32>(*p - '0');
-    }
-    *count = n;
-    return true;
-}
-
 // Fills a surface with a gradient through SDL_MapRGB, so every format holds
 // the same picture; the colour key is put on the dark squares of a checker.
 static SDL_Surface* makeSurface(int bpp, Uint32 r, Uint32 g, Uint32 b, bool checker) {
@@ -196,12 +161,10 @@ static void freeSurfaces(Surfaces& s) {
 }
 
 int main(int argc, char** argv) {
-    char name[64];
-    baseName(argc > 0 ? argv[0] : "", name, sizeof name);
-    const char* wanted = nullptr;
-    Uint32 count = 0;
-    if (!parseName(name, &wanted, &count)) {
-        report("name '%s' is not sdl_bench-<operation>-<count>", name);
+    char wanted[64];
+    uint32_t count = 0;
+    if (!benchName(argc > 0 ? argv[0] : "", wanted, sizeof wanted, &count)) {
+        report("name '%s' is not sdl_bench-<operation>-<count>", argc > 0 ? argv[0] : "");
         return 2;
     }
     const Operation* operation = nullptr;

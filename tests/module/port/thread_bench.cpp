@@ -8,6 +8,7 @@
 
 #include "SDL.h"
 #include "SDL_thread.h"
+#include "bench_name.h"
 #include "report.h"
 #include "runtime/firmware.h"
 
@@ -118,31 +119,12 @@ const Operation kOperations[] = {
     {"timer", timerTicks},        {"thread", threadLives},
 };
 
-// "thread_bench-<operation>-<count>", from the module's path.
-bool parseName(const char* path, char* operation, size_t size, Uint32* count) {
-    const char* base = path;
-    for (const char* c = path; *c != '\0'; ++c)
-        if (*c == '/' || *c == '\\')
-            base = c + 1;
-    const char* prefix = "thread_bench-";
-    if (strncmp(base, prefix, strlen(prefix)) != 0)
-        return false;
-    const char* op = base + strlen(prefix);
-    const char* dash = strrchr(op, '-');
-    if (dash == nullptr || static_cast<size_t>(dash - op) >= size)
-        return false;
-    memcpy(operation, op, static_cast<size_t>(dash - op));
-    operation[dash - op] = '\0';
-    *count = static_cast<Uint32>(strtoul(dash + 1, nullptr, 10));
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     char name[32];
-    Uint32 count = 0;
-    if (argc < 1 || !parseName(argv[0], name, sizeof name, &count)) {
+    uint32_t count = 0;
+    if (argc < 1 || !benchName(argv[0], name, sizeof name, &count)) {
         report("name '%s' is not thread_bench-<operation>-<count>", argc > 0 ? argv[0] : "");
         return 2;
     }

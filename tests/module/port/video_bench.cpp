@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "SDL.h"
+#include "bench_name.h"
 #include "report.h"
 
 struct Mode {
@@ -20,42 +21,6 @@ static const Mode MODES[] = {
     {"half8", 640, 480, 8},      {"centred32", 160, 120, 32}, {"centred16", 160, 120, 16},
     {"scaled16", 400, 300, 16},  {"scaled32", 400, 300, 32},
 };
-
-// The file name without folders and extension.
-static void baseName(const char* path, char* out, size_t size) {
-    const char* start = path;
-    for (const char* p = path; *p != '\0'; p++) {
-        if (*p == '/' || *p == '\\') {
-            start = p + 1;
-        }
-    }
-    size_t n = 0;
-    while (start[n] != '\0' && start[n] != '.' && n + 1 < size) {
-        out[n] = start[n];
-        n++;
-    }
-    out[n] = '\0';
-}
-
-// "video_bench-<mode>-<count>": splits the name in place.
-static bool parseName(char* name, const char** mode, Uint32* count) {
-    char* first = strchr(name, '-');
-    char* last = strrchr(name, '-');
-    if (first == nullptr || last == first) {
-        return false;
-    }
-    *last = '\0';
-    *mode = first + 1;
-    Uint32 n = 0;
-    for (const char* p = last + 1; *p != '\0'; p++) {
-        if (*p < '0' || *p > '9') {
-            return false;
-        }
-        n = n * 10 + static_cast<Uint32>(*p - '0');
-    }
-    *count = n;
-    return true;
-}
 
 // A picture that varies from pixel to pixel, and a palette for 8 bits.
 static void draw(SDL_Surface* screen) {
@@ -80,12 +45,10 @@ static void draw(SDL_Surface* screen) {
 }
 
 int main(int argc, char** argv) {
-    char name[64];
-    baseName(argc > 0 ? argv[0] : "", name, sizeof name);
-    const char* wanted = nullptr;
-    Uint32 count = 0;
-    if (!parseName(name, &wanted, &count)) {
-        report("name '%s' is not video_bench-<mode>-<count>", name);
+    char wanted[64];
+    uint32_t count = 0;
+    if (!benchName(argc > 0 ? argv[0] : "", wanted, sizeof wanted, &count)) {
+        report("name '%s' is not video_bench-<mode>-<count>", argc > 0 ? argv[0] : "");
         return 2;
     }
     const Mode* mode = nullptr;
