@@ -31,13 +31,26 @@ if(CMAKE_SCRIPT_MODE_FILE)
     endforeach()
     string(REPLACE "\n" ";" lines "${listing}")
     set(content "")
+    set(suite "")
     foreach(line IN LISTS lines)
         # Suites start in the first column and end with a dot (a typed one
-        # adds a comment); cases are indented.
+        # adds a comment); cases are indented. The cases of a suite
+        # instantiated as "Shard" are a long run shared out on purpose, so
+        # each is a test of its own, which ctest runs beside the others.
+        set(filter "")
         if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
-            set(name "${prefix}${CMAKE_MATCH_1}")
+            set(suite "${CMAKE_MATCH_1}")
+            if(NOT suite MATCHES "^Shard/")
+                set(filter "${suite}.*")
+                set(name "${prefix}${suite}")
+            endif()
+        elseif(suite MATCHES "^Shard/" AND line MATCHES "^  ([^ #]+)")
+            set(filter "${suite}.${CMAKE_MATCH_1}")
+            set(name "${prefix}${filter}")
+        endif()
+        if(filter)
             string(APPEND content
-                   "add_test([==[${name}]==] [==[${program}]==] [==[--gtest_filter=${CMAKE_MATCH_1}.*]==]${args})\n"
+                   "add_test([==[${name}]==] [==[${program}]==] [==[--gtest_filter=${filter}]==]${args})\n"
                    "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${workdir}]==]${props})\n")
         endif()
     endforeach()

@@ -19,3 +19,11 @@ function(tromble_sanitize target)
         target_link_options(${target} PRIVATE -fsanitize=address,undefined)
     endif()
 endfunction()
+
+# Test programs are built to build quickly: -O1, which is also what ASan
+# advises, and line tables only, which is all a failure's backtrace needs.
+# This halves the compile time of the test folders, most of the host tree;
+# the simulator, tools and benchmarks keep the build type's flags.
+macro(tromble_test_folder)
+    add_compile_options(-O1 -g1)
+endmacro()
