@@ -242,6 +242,9 @@ class Bench {
                       << spread(scaled(f.gameShareOfCeiling, 100), 1, " %")
                       << " of the ceiling (below it: the host time of its devices, services and task switches)\n";
         }
+        if (f.translatedShare.median > 0)
+            std::cout << "    share of the steady state's host time in translated guest code: "
+                      << spread(scaled(f.translatedShare, 100), 1, " %") << "\n";
     }
 
     static game_bench::Spread scaled(game_bench::Spread s, double by) {

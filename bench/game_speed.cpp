@@ -23,6 +23,14 @@ double instructions(const SimResult& r) {
     return r.report.number("instructions").value_or(0);
 }
 
+double hostCycles(const SimResult& r) {
+    return r.report.number("host_cycles").value_or(0);
+}
+
+double translatedCycles(const SimResult& r) {
+    return r.report.number("host_cycles_translated").value_or(0);
+}
+
 } // namespace
 
 Spread Spread::of(std::vector<double> values) {
@@ -58,7 +66,7 @@ SimResult GameSpeed::run(double until, const std::vector<std::string>& options) 
 SpeedFigures GameSpeed::measure(int repeat) const {
     SpeedFigures f;
     std::vector<double> whole, steady, overhead, imprecise, pageTable, frameLog;
-    std::vector<double> gameRate, ceilingRate, share;
+    std::vector<double> gameRate, ceilingRate, share, translated;
     try {
         for (int round = 0; round < repeat; ++round) {
             const SimResult shortRun = run(kShort);
@@ -71,6 +79,10 @@ SpeedFigures GameSpeed::measure(int repeat) const {
             const double steadyVirtual = virtualSeconds(longRun) - virtualSeconds(shortRun);
             if (steadyCpu > 0)
                 steady.push_back(steadyVirtual / steadyCpu);
+            const double steadyHost = hostCycles(longRun) - hostCycles(shortRun);
+            if (steadyHost > 0)
+                translated.push_back(
+                    (translatedCycles(longRun) - translatedCycles(shortRun)) / steadyHost);
 
             // A batch of one run and one of several alike: what a further run
             // costs beyond its guest work (its instructions at the steady
@@ -148,6 +160,7 @@ SpeedFigures GameSpeed::measure(int repeat) const {
     f.gameInstructionsPerCpuSecond = Spread::of(gameRate);
     f.ceilingInstructionsPerCpuSecond = Spread::of(ceilingRate);
     f.gameShareOfCeiling = Spread::of(share);
+    f.translatedShare = Spread::of(translated);
     return f;
 }
 

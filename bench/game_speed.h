@@ -35,6 +35,10 @@ struct SpeedFigures {
     Spread gameInstructionsPerCpuSecond;
     Spread ceilingInstructionsPerCpuSecond;
     Spread gameShareOfCeiling; // the first over the second, round by round
+    // The share of the game's steady-state host time (the long run minus the
+    // short one, the simulator's own split of it) spent in translated guest
+    // code; the rest is services, devices, task switches and the run loop.
+    Spread translatedShare;
     std::string problem;             // a run that failed, when one did
 
     double instructionsPerVirtualSecond() const {

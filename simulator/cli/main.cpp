@@ -130,7 +130,8 @@ frontend::RunReport report(const sim::RunEnd& end, const sim::RunStats& stats, d
     r.heapPeakBytes = stats.heapPeakBytes;
     r.realSeconds = realSeconds;
     r.instructionsByPriority = stats.instructionsByPriority;
-    r.instructionsByPriority = stats.instructionsByPriority;
+    r.hostCycles = stats.hostCycles;
+    r.hostCyclesTranslated = stats.hostCyclesTranslated;
     return r;
 }
 

@@ -169,7 +169,11 @@ struct Cpu::Impl final : A32::UserCallbacks {
         raise(pc, CpuFault::Kind::Undefined);
     }
 
-    void CallSVC(std::uint32_t number) override { calls->supervisorCall(number); }
+    void CallSVC(std::uint32_t number) override {
+        const uint64_t start = hostCycles();
+        calls->supervisorCall(number);
+        owner.hostTime_.inServices += hostCycles() - start;
+    }
 
     void ExceptionRaised(A32::VAddr pc, A32::Exception exception) override {
         switch (exception) {
@@ -237,7 +241,10 @@ Cpu::Stop Cpu::run(uint64_t budget) {
         return Stop::Fault;
     watchHit_.reset();
     impl_->sliceEnd = impl_->clock->cycles() + budget;
-    return finish(impl_->jit.Run());
+    const uint64_t start = hostCycles();
+    const Dynarmic::HaltReason reason = impl_->jit.Run();
+    hostTime_.inRuns += hostCycles() - start;
+    return finish(reason);
 }
 
 Cpu::Stop Cpu::step() {
@@ -245,7 +252,10 @@ Cpu::Stop Cpu::step() {
         return Stop::Fault;
     watchHit_.reset();
     impl_->sliceEnd = impl_->clock->cycles() + 1;
-    return finish(impl_->jit.Step());
+    const uint64_t start = hostCycles();
+    const Dynarmic::HaltReason reason = impl_->jit.Step();
+    hostTime_.inRuns += hostCycles() - start;
+    return finish(reason);
 }
 
 Cpu::Stop Cpu::finish(Dynarmic::HaltReason reason) {

@@ -169,6 +169,9 @@ void Machine::checkMainTaskWait() {
 }
 
 RunEnd Machine::run() {
+    // The CPU may have served other machines before: only this run's share counts.
+    const uint64_t start = hostCycles();
+    const uint64_t translatedBefore = cpu_.hostTime().translated();
     while (!control_.stopped()) {
         Task* current = kernel_.current();
         const bool masked = current && current->ready() && current->interruptsMasked;
@@ -182,6 +185,8 @@ RunEnd Machine::run() {
         else
             idle();
     }
+    hostCycles_ += hostCycles() - start;
+    hostCyclesTranslated_ += cpu_.hostTime().translated() - translatedBefore;
     return control_.end();
 }
 
@@ -361,6 +366,8 @@ RunStats Machine::stats() const {
     for (unsigned p = 0; p < instructionsByPriority_.size(); ++p)
         if (instructionsByPriority_[p] > 0)
             s.instructionsByPriority[p] = instructionsByPriority_[p];
+    s.hostCycles = hostCycles_;
+    s.hostCyclesTranslated = hostCyclesTranslated_;
     return s;
 }
 

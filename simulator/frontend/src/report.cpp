@@ -31,7 +31,9 @@ std::string RunReport::toJson() const {
         .unsignedInteger("heap_peak_bytes", heapPeakBytes);
     if (!error.empty())
         json.text("error", error);
-    json.real("real_time_s", realSeconds);
+    json.real("real_time_s", realSeconds)
+        .unsignedInteger("host_cycles", hostCycles)
+        .unsignedInteger("host_cycles_translated", hostCyclesTranslated);
     for (const auto& [priority, count] : instructionsByPriority)
         json.unsignedInteger("instructions_priority_" + std::to_string(priority), count);
     for (const auto& [key, value] : debugFields) {

@@ -23,6 +23,8 @@ TEST(RunReport, FinishedRunAsJson) {
     r.heapAllocations = 31;
     r.heapPeakBytes = 4096;
     r.realSeconds = 2.5;
+    r.hostCycles = 9000;
+    r.hostCyclesTranslated = 6000;
     EXPECT_EQ(r.toJson(), "{\n"
                           "  \"result\": 0,\n"
                           "  \"exit_reason\": \"returned\",\n"
@@ -37,7 +39,9 @@ TEST(RunReport, FinishedRunAsJson) {
                           "  \"tasks_alive\": 1,\n"
                           "  \"heap_allocations\": 31,\n"
                           "  \"heap_peak_bytes\": 4096,\n"
-                          "  \"real_time_s\": 2.5\n"
+                          "  \"real_time_s\": 2.5,\n"
+                          "  \"host_cycles\": 9000,\n"
+                          "  \"host_cycles_translated\": 6000\n"
                           "}\n");
 }
 
@@ -45,7 +49,7 @@ TEST(RunReport, InstructionsPerTaskPriorityFollowInPriorityOrder) {
     RunReport r;
     r.instructionsByPriority = {{10, 700}, {5, 40}, {6, 900}};
     const std::string json = r.toJson();
-    EXPECT_NE(json.find("  \"real_time_s\": 0,\n"
+    EXPECT_NE(json.find("  \"host_cycles_translated\": 0,\n"
                         "  \"instructions_priority_5\": 40,\n"
                         "  \"instructions_priority_6\": 900,\n"
                         "  \"instructions_priority_10\": 700\n}"),
@@ -73,7 +77,7 @@ TEST(RunReport, NegativeResultAndNonFiniteTimeStayValidJson) {
     r.realSeconds = std::numeric_limits<double>::infinity();
     const std::string json = r.toJson();
     EXPECT_NE(json.find("\"result\": -3,"), std::string::npos);
-    EXPECT_NE(json.find("\"real_time_s\": null\n"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"real_time_s\": null,\n"), std::string::npos) << json;
 }
 
 TEST(RunReport, WrittenToAFile) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vandro/sim/host_cycles.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -107,6 +109,8 @@ class Cpu {
     void dropChangedCode();
 
     const std::optional<CpuFault>& fault() const { return fault_; }
+    // Host time spent in run() and step() so far, and in the services they called.
+    const CpuHostTime& hostTime() const { return hostTime_; }
     // The access that stopped the last run or step with Stop::Watch.
     const std::optional<WatchHit>& watchHit() const { return watchHit_; }
 
@@ -117,6 +121,7 @@ class Cpu {
     std::unique_ptr<Impl> impl_;
     std::optional<CpuFault> fault_;
     std::optional<WatchHit> watchHit_;
+    CpuHostTime hostTime_;
 };
 
 } // namespace vandro::sim

@@ -50,6 +50,11 @@ struct RunStats {
     // Instructions each task priority executed, for the tasks that ran: how
     // a module's work divides between its tasks.
     std::map<unsigned, uint64_t> instructionsByPriority;
+    // Host time of run() and the part of it in translated guest code (see
+    // CpuHostTime), in the units of hostCycles(): their ratio says how much
+    // of the simulator's time the engine itself takes.
+    uint64_t hostCycles = 0;
+    uint64_t hostCyclesTranslated = 0;
 };
 
 // The simulated console: CPU, kernel, devices and firmware services around
@@ -130,6 +135,8 @@ class Machine : private SupervisorCalls {
     uint64_t untilCycle_;
     uint64_t mainSerial_ = 0; // AppMain's task, as load() created it
     std::array<uint64_t, os::kLowestPriority + 1> instructionsByPriority_{};
+    uint64_t hostCycles_ = 0;
+    uint64_t hostCyclesTranslated_ = 0;
     KernelServices kernelServices_;
     MemoryServices memoryServices_;
     TextServices textServices_;

@@ -15,8 +15,11 @@ namespace vandro::frontend {
 // virtual_time_us, instructions, instructions_per_second, frames_flushed,
 // audio_buffers_played, audio_underruns, heap_blocks_held, heap_bytes_held,
 // tasks_alive, heap_allocations, heap_peak_bytes, error (only when the run
-// had one) and real_time_s, then instructions_priority_N for each task
-// priority N that executed instructions.
+// had one), real_time_s, host_cycles and host_cycles_translated (the run's
+// host time and the part of it in translated guest code, in time-stamp
+// counter ticks: only their ratio means anything), then
+// instructions_priority_N for each task priority N that executed
+// instructions.
 struct RunReport {
     std::optional<int> result; // AppMain's result
     std::string exitReason;    // "returned", "quit by user", "time limit"...
@@ -32,6 +35,8 @@ struct RunReport {
     uint64_t heapAllocations = 0; // firmware mallocs made over the run
     uint64_t heapPeakBytes = 0;   // the most bytes the heap held at once
     double realSeconds = 0;  // wall time of the run
+    uint64_t hostCycles = 0;
+    uint64_t hostCyclesTranslated = 0;
     std::map<unsigned, uint64_t> instructionsByPriority;
     // The debug layer's fields (stop_*, task_N_*, leak_*), written last.
     std::vector<std::pair<std::string, std::variant<std::string, int64_t>>> debugFields;
