@@ -58,6 +58,31 @@ gid_t getegid(void) {
     return VANDRO_USER_ID;
 }
 
+// Changing to the one user is allowed, as it is for any process already
+// running as that user; every other identity is refused.
+static int become(unsigned id) {
+    if (id == VANDRO_USER_ID)
+        return 0;
+    errno = EPERM;
+    return -1;
+}
+
+int setuid(uid_t uid) {
+    return become(uid);
+}
+
+int seteuid(uid_t uid) {
+    return become(uid);
+}
+
+int setgid(gid_t gid) {
+    return become(gid);
+}
+
+int setegid(gid_t gid) {
+    return become(gid);
+}
+
 struct passwd* getpwuid(uid_t uid) {
     return uid == VANDRO_USER_ID ? record() : nullptr;
 }

@@ -5,7 +5,8 @@
  * access and unlink; descriptors 0, 1 and 2 are stdin, stdout and stderr,
  * and isatty answers 0 for every descriptor. Of the rest: getcwd, chdir
  * (runtime/cwd.cpp), rmdir (runtime/stdio_names.cpp), the one user's
- * getuid, geteuid, getgid, getegid and getlogin (runtime/user.cpp),
+ * getuid, geteuid, getgid, getegid, getlogin and setuid, seteuid, setgid,
+ * setegid, which change only to that user (runtime/user.cpp),
  * getpid, getppid (runtime/signal.cpp), gethostname (runtime/uname.cpp),
  * _exit (runtime/entry_point.cpp).
  */

@@ -86,9 +86,10 @@ FaultOutcome classify(const SimResult& result) {
     return outcome;
 }
 
-FaultSweep::FaultSweep(fs::path simulator, fs::path moduleDir, fs::path workDir)
+FaultSweep::FaultSweep(fs::path simulator, fs::path moduleDir, fs::path workDir,
+                       std::string moduleName)
     : simulator_(std::move(simulator)), moduleDir_(std::move(moduleDir)),
-      workDir_(std::move(workDir)) {}
+      workDir_(std::move(workDir)), moduleName_(std::move(moduleName)) {}
 
 FaultSweep& FaultSweep::session(const InputPlan& plan, double untilSeconds) {
     session_ = plan;
@@ -129,13 +130,13 @@ SimRun FaultSweep::makeRun(const fs::path& workDir, const std::vector<std::strin
 }
 
 SimResult FaultSweep::runOnce(const std::vector<std::string>& options) const {
-    const ModuleFolder folder(moduleDir_, workDir_ / "once.module");
+    const ModuleFolder folder(moduleDir_, workDir_ / "once.module", {}, moduleName_);
     return makeRun(workDir_ / "once", options).run(folder.module());
 }
 
 std::vector<FaultOutcome> FaultSweep::run(const std::vector<FaultCase>& cases) const {
     std::vector<FaultOutcome> outcomes(cases.size());
-    const ModuleFolder shared(moduleDir_, workDir_ / "shared.module");
+    const ModuleFolder shared(moduleDir_, workDir_ / "shared.module", {}, moduleName_);
     std::atomic<size_t> next{0};
     std::mutex reporting;
     size_t done = 0;
@@ -149,7 +150,8 @@ std::vector<FaultOutcome> FaultSweep::run(const std::vector<FaultCase>& cases) c
             fs::path module = shared.module();
             std::unique_ptr<ModuleFolder> own;
             if (c.prepare) {
-                own = std::make_unique<ModuleFolder>(moduleDir_, dir / "module");
+                own = std::make_unique<ModuleFolder>(moduleDir_, dir / "module",
+                                                     std::vector<std::string>{}, moduleName_);
                 c.prepare(own->dir());
                 module = own->module();
             }

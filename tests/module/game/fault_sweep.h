@@ -47,9 +47,10 @@ FaultOutcome classify(const SimResult& result);
 
 class FaultSweep {
   public:
-    // Runs the module of `moduleDir` (copied once into `workDir`, whose
-    // contents the sweep owns) with the session's input.
-    FaultSweep(fs::path simulator, fs::path moduleDir, fs::path workDir);
+    // Runs the module `moduleName` of `moduleDir` (copied once into
+    // `workDir`, whose contents the sweep owns) with the session's input.
+    FaultSweep(fs::path simulator, fs::path moduleDir, fs::path workDir,
+               std::string moduleName = "tromble.app");
 
     // The input of every run, and its end in virtual time.
     FaultSweep& session(const InputPlan& plan, double untilSeconds);
@@ -73,6 +74,7 @@ class FaultSweep {
     fs::path simulator_;
     fs::path moduleDir_;
     fs::path workDir_;
+    std::string moduleName_;
     InputPlan session_;
     double until_ = 10.0;
     unsigned jobs_ = 0;

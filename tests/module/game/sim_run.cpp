@@ -25,8 +25,8 @@ void emptyFolder(const fs::path& dir) {
 } // namespace
 
 ModuleFolder::ModuleFolder(const fs::path& source, const fs::path& dir,
-                           const std::vector<std::string>& without)
-    : dir_(dir) {
+                           const std::vector<std::string>& without, std::string moduleName)
+    : dir_(dir), moduleName_(std::move(moduleName)) {
     emptyFolder(dir_);
     for (const fs::directory_entry& entry : fs::directory_iterator(source)) {
         const std::string name = entry.path().filename().string();

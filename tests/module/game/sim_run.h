@@ -19,15 +19,17 @@ class SimServer;
 class ModuleFolder {
   public:
     // Empties `dir`, then copies every file of `source` except those named in
-    // `without`.
+    // `without`; `moduleName` is the module's file among them.
     ModuleFolder(const fs::path& source, const fs::path& dir,
-                 const std::vector<std::string>& without = {});
+                 const std::vector<std::string>& without = {},
+                 std::string moduleName = "tromble.app");
 
     const fs::path& dir() const { return dir_; }
-    fs::path module() const { return dir_ / "tromble.app"; }
+    fs::path module() const { return dir_ / moduleName_; }
 
   private:
     fs::path dir_;
+    std::string moduleName_;
 };
 
 // Buttons over virtual time, written as an input script: each change says

@@ -394,6 +394,17 @@ bool oneUser() {
            getpwuid(getuid() + 1) == nullptr;
 }
 
+// A program that drops privileges to its own user goes on; any other
+// identity is refused.
+bool identityChangesOnlyToTheUser() {
+    errno = 0;
+    bool own = setuid(getuid()) == 0 && seteuid(geteuid()) == 0 && setgid(getgid()) == 0 &&
+               setegid(getegid()) == 0;
+    bool root = setuid(0) == -1 && errno == EPERM;
+    errno = 0;
+    return own && root && setgid(0) == -1 && errno == EPERM;
+}
+
 bool environmentChanges() {
     char text[] = "POSIX_PUT=put";
     bool set = setenv("POSIX_A", "1", 1) == 0 && strcmp(getenv("POSIX_A"), "1") == 0 &&
@@ -428,6 +439,7 @@ bool gettextAnswersTheKey() {
 
 const Case users[] = {
     {"home", homeIsTheModulesFolder},  {"user", oneUser},
+    {"identity", identityChangesOnlyToTheUser},
     {"environment", environmentChanges}, {"system", systemNames},
     {"gettext", gettextAnswersTheKey},
 };
