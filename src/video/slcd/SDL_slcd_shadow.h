@@ -1,7 +1,7 @@
 /* A screen other than the panel's own mode: the program draws into a shadow
    surface of the size and depth it asked for, and each update converts the
    updated part onto the panel. Sizes up to the panel's are centred with black
-   around; larger ones (up to twice the panel's sides) are scaled down to fit,
+   around; larger ones (up to four times the panel's sides) are scaled down to fit,
    keeping the aspect: at exactly 2:1 each panel pixel is the average of its
    four, otherwise each is the source pixel nearest its centre. */
 #ifndef SDL_slcd_shadow_h
@@ -46,7 +46,17 @@ struct SLCD_Shadow {
 };
 
 /* Panel pixels: 0x00RRGGBB. */
-enum { SLCD_PANEL_W = 320, SLCD_PANEL_H = 240, SLCD_MAX_W = 640, SLCD_MAX_H = 480 };
+/* Screens up to four times the panel's sides: a desktop program's window is
+   often a little larger than 640x480 (a border around a game of that size),
+   and SDL lists 640x480 too, the largest size that halves. */
+enum {
+    SLCD_PANEL_W = 320,
+    SLCD_PANEL_H = 240,
+    SLCD_HALF_W = 640,
+    SLCD_HALF_H = 480,
+    SLCD_MAX_W = 1280,
+    SLCD_MAX_H = 960
+};
 
 #ifdef __cplusplus
 extern "C" {

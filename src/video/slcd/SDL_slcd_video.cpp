@@ -44,13 +44,16 @@ static int SLCD_VideoInit(SDL_VideoDevice* _this, SDL_PixelFormat* vformat) {
     // The modes live in the device's own record: nothing to allocate, and
     // nothing left behind after SDL_Quit. Largest first, as SDL lists them;
     // with any size up to the largest taken (SDL_VideoModeOK asks for no
-    // more), these two say what a program may ask for.
+    // more), these say what a program may ask for: the largest, the largest
+    // that halves, and the panel's own.
     SDL_PrivateVideoData* hidden = _this->hidden;
     hidden->modes[0] = SDL_Rect{0, 0, SLCD_MAX_W, SLCD_MAX_H};
-    hidden->modes[1] = SDL_Rect{0, 0, SCREEN_W, SCREEN_H};
-    hidden->SDL_modelist[0] = &hidden->modes[0];
-    hidden->SDL_modelist[1] = &hidden->modes[1];
-    hidden->SDL_modelist[2] = nullptr;
+    hidden->modes[1] = SDL_Rect{0, 0, SLCD_HALF_W, SLCD_HALF_H};
+    hidden->modes[2] = SDL_Rect{0, 0, SCREEN_W, SCREEN_H};
+    for (int i = 0; i < 3; i++) {
+        hidden->SDL_modelist[i] = &hidden->modes[i];
+    }
+    hidden->SDL_modelist[3] = nullptr;
     _this->handles_any_size = 1;
 
     vformat->Rmask = PANEL_RMASK;

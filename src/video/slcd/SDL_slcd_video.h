@@ -1,5 +1,5 @@
 /* LCD video driver: the panel's 320x240x32 mode over the firmware's
-   framebuffer, and every other mode up to 640x480 at 8, 15, 16, 24 or 32 bits
+   framebuffer, and every other mode up to 1280x960 at 8, 15, 16, 24 or 32 bits
    through a shadow surface that each update converts onto the panel. */
 #ifndef SDL_slcd_video_h
 #define SDL_slcd_video_h
@@ -15,8 +15,8 @@ extern "C" {
 #include "SDL_slcd_shadow.h"
 
 struct SDL_PrivateVideoData {
-    SDL_Rect modes[2];         /* 640x480, then the panel's 320x240 */
-    SDL_Rect* SDL_modelist[3]; /* those, then null */
+    SDL_Rect modes[3];         /* 1280x960, 640x480, then the panel's 320x240 */
+    SDL_Rect* SDL_modelist[4]; /* those, then null */
     int32_t w;
     int32_t h;
     void* buffer;      /* the shadow surface's pixels; null in the panel's mode */

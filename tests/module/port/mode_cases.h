@@ -20,7 +20,7 @@ struct Case {
 
 // Size x depth: the panel's own mode; the panel's size at other depths;
 // centred (odd sizes at odd offsets too); 2:1 (each side limiting); other
-// ratios, down to the nearest pixel.
+// ratios, down to the nearest pixel, up to four times the panel's sides.
 constexpr Case kCases[] = {
     {320, 240, 32, RECTANGLE}, {320, 240, 16, RECTANGLE}, {320, 240, 8, PALETTE},
     {160, 120, 32, RECTANGLE}, {160, 120, 16, 0},         {161, 121, 15, RECTANGLE},
@@ -29,6 +29,8 @@ constexpr Case kCases[] = {
     {640, 480, 8, PALETTE | RECTANGLE},                   {480, 480, 16, 0},
     {640, 200, 32, 0},         {400, 300, 16, RECTANGLE}, {500, 400, 8, PALETTE},
     {639, 479, 32, RECTANGLE}, {400, 100, 24, 0},
+    // A 640x480 game in a window with a border; the largest screen, 4:1.
+    {648, 488, 16, RECTANGLE}, {1280, 960, 32, 0},
 };
 
 constexpr int kCaseCount = sizeof kCases / sizeof kCases[0];

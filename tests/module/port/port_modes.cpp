@@ -105,12 +105,13 @@ int main(int, char**) {
             report("listed %dx%d", modes[i]->w, modes[i]->h);
         }
     }
-    report("ok 640x480x16 %d 641x480x16 %d 320x240x8 %d 100x100x12 %d 1x1x32 %d",
-           SDL_VideoModeOK(640, 480, 16, 0), SDL_VideoModeOK(641, 480, 16, 0),
+    report("ok 640x480x16 %d 648x488x16 %d 1281x960x16 %d 320x240x8 %d 100x100x12 %d 1x1x32 %d",
+           SDL_VideoModeOK(640, 480, 16, 0), SDL_VideoModeOK(648, 488, 16, 0),
+           SDL_VideoModeOK(1281, 960, 16, 0),
            SDL_VideoModeOK(320, 240, 8, SDL_HWSURFACE | SDL_DOUBLEBUF | SDL_FULLSCREEN),
            SDL_VideoModeOK(100, 100, 12, 0), SDL_VideoModeOK(1, 1, 32, 0));
-    if (SDL_SetVideoMode(800, 600, 16, 0) == nullptr) {
-        report("800x600 refused: %s", SDL_GetError());
+    if (SDL_SetVideoMode(1600, 1200, 16, 0) == nullptr) {
+        report("1600x1200 refused: %s", SDL_GetError());
     }
     int result = 0;
     for (int i = 0; i < kCaseCount; i++) {

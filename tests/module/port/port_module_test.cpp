@@ -500,10 +500,11 @@ TEST(PortModules, EveryModeShowsItsPictureOnThePanel) {
     SimRun run = runModule("port_modes", options);
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> offered = {
+        "listed 1280x960",
         "listed 640x480",
         "listed 320x240",
-        "ok 640x480x16 16 641x480x16 0 320x240x8 8 100x100x12 16 1x1x32 32",
-        "800x600 refused: No video mode large enough for 800x600",
+        "ok 640x480x16 16 648x488x16 16 1281x960x16 0 320x240x8 8 100x100x12 16 1x1x32 32",
+        "1600x1200 refused: No video mode large enough for 1600x1200",
     };
     ASSERT_GE(run.lines.size(), offered.size()) << run.output;
     EXPECT_EQ(std::vector<std::string>(run.lines.begin(), run.lines.begin() + offered.size()),

@@ -117,8 +117,8 @@ TEST_F(SlcdVideoTest, VideoInitAllocatesNothing) {
     EXPECT_EQ(device->VideoInit(device, &format), 0);
     EXPECT_EQ(fw.heapBlocks.size(), held);
     ASSERT_NE(device->hidden->SDL_modelist[0], nullptr);
-    ASSERT_NE(device->hidden->SDL_modelist[1], nullptr);
-    EXPECT_EQ(device->hidden->SDL_modelist[2], nullptr);
+    ASSERT_NE(device->hidden->SDL_modelist[2], nullptr);
+    EXPECT_EQ(device->hidden->SDL_modelist[3], nullptr);
 }
 
 // SDL_Quit, then SDL_Init again, as a program may: the buttons' timer that
@@ -133,8 +133,8 @@ TEST_F(SlcdVideoTest, VideoQuitGivesBackWhatTheKeymapTook) {
 }
 
 // Largest first; SDL takes any size up to the largest (handles_any_size), so
-// SDL_VideoModeOK accepts exactly the sizes up to 640x480.
-TEST_F(SlcdVideoTest, ListModesOffersUpTo640x480AtEveryDepthItConverts) {
+// SDL_VideoModeOK accepts exactly the sizes up to 1280x960.
+TEST_F(SlcdVideoTest, ListModesOffersUpTo1280x960AtEveryDepthItConverts) {
     createAndInit();
     EXPECT_EQ(device->handles_any_size, 1);
     SDL_PixelFormat asked{};
@@ -146,15 +146,15 @@ TEST_F(SlcdVideoTest, ListModesOffersUpTo640x480AtEveryDepthItConverts) {
         asked.BitsPerPixel = bpp;
         SDL_Rect** modes = device->ListModes(device, &asked, SDL_FULLSCREEN | SDL_HWSURFACE);
         ASSERT_NE(modes, nullptr) << int(bpp) << " bits";
-        ASSERT_NE(modes[0], nullptr);
-        ASSERT_NE(modes[1], nullptr);
-        EXPECT_EQ(modes[2], nullptr);
-        EXPECT_EQ(modes[0]->x, 0);
-        EXPECT_EQ(modes[0]->y, 0);
-        EXPECT_EQ(modes[0]->w, 640);
-        EXPECT_EQ(modes[0]->h, 480);
-        EXPECT_EQ(modes[1]->w, 320);
-        EXPECT_EQ(modes[1]->h, 240);
+        const int sizes[][2] = {{1280, 960}, {640, 480}, {320, 240}};
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_NE(modes[i], nullptr) << i;
+            EXPECT_EQ(modes[i]->x, 0);
+            EXPECT_EQ(modes[i]->y, 0);
+            EXPECT_EQ(modes[i]->w, sizes[i][0]);
+            EXPECT_EQ(modes[i]->h, sizes[i][1]);
+        }
+        EXPECT_EQ(modes[3], nullptr);
     }
 }
 
@@ -189,7 +189,7 @@ TEST_F(SlcdVideoTest, SetVideoModeRefusesWhatItCannotShowAndLeavesTheScreenAlone
     struct Case {
         int w, h, bpp;
     };
-    const Case cases[] = {{641, 480, 32}, {640, 481, 16}, {1024, 768, 8}, {0, 0, 32},
+    const Case cases[] = {{1281, 960, 32}, {1280, 961, 16}, {1600, 1200, 8}, {0, 0, 32},
                           {320, 0, 16},   {320, 240, 0},  {320, 240, 12}, {320, 240, 4}};
     createAndInit();
     for (const Case& c : cases) {
