@@ -22,4 +22,5 @@ set(TROMBLE_GAMES
     "dd2=0.2.2-4"
     "madbomber=0.2.5-9"
     "alienblaster=1.1.0-11"
-    "abe=1.1+dfsg-5")
+    "abe=1.1+dfsg-5"
+    "kobodeluxe=0.5.1-10")

@@ -36,6 +36,9 @@ struct Game {
     std::string tree;     // the unpacked source tree under kSources
     std::string keys;     // the input script, one "TIME BUTTONS" a line
     std::vector<Shot> shots;
+    // The player's own settings: files written into the module's folder,
+    // which is the player's home, before the run.
+    std::vector<std::pair<std::string, std::string>> settings = {};
 };
 
 void PrintTo(const Game& game, std::ostream* out) { *out << game.name; }
@@ -64,6 +67,9 @@ TEST_P(DebianGame, BuildsUnchangedAndPlays) {
     ASSERT_EQ(configured.status, 0) << "configure: " << describe(configured);
     const sim_support::Outcome built = project.build();
     ASSERT_EQ(built.status, 0) << "build: " << describe(built);
+
+    for (const auto& [file, text] : game.settings)
+        std::ofstream(project.buildDir() / file) << text;
 
     std::vector<std::string> options = {"--input", (project.dir() / "play.keys").string(),
                                         "--until", game.shots.back().time};
@@ -115,6 +121,14 @@ const Game kGames[] = {
     // user's home folder.
     {"abe", "abe-1.1+dfsg-5", "4s START\n4.5s -\n7s START\n7.5s -\n10s RIGHT\n13s LEFT A\n16s -\n",
      {{"9s", 8}, {"12s", 8}, {"15s", 8}}},
+    // C++, a 640x480 game in a 648x488 window, scaled to the nearest pixel.
+    // Its sound effects are synthesised at start-up in double precision,
+    // minutes of soft floating point on this CPU, so its player has turned
+    // sound off in its settings.
+    {"kobodeluxe", "kobodeluxe-0.5.1-10",
+     "3s START\n3.5s -\n5s START\n5.5s -\n7s UP A\n10s LEFT A\n13s DOWN A\n16s RIGHT\n19s -\n",
+     {{"9s", 8}, {"12s", 8}, {"15s", 8}, {"18s", 8}},
+     {{".kobodlrc", "nosound\nnomusic\n"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Debian, DebianGame, ::testing::ValuesIn(kGames),
