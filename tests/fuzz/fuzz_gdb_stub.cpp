@@ -11,17 +11,16 @@
 #include "vandro/sim/host_io.h"
 #include "vandro/sim/machine.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -82,27 +81,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int fds[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
         return 0;
-    // The client: everything at once, then it hangs up; its replies are
-    // read and dropped so that the stub never waits to send.
+    // The client sends everything at once (what the socket holds: a stream
+    // longer than that is cut) and hangs up its sending side; its replies
+    // are drained after each slice. The stub's side does not block, so a
+    // burst of replies larger than the socket holds ends the session as a
+    // client that stopped reading would. No thread and no waiting: an input
+    // costs its own work.
+    const int client = fds[1];
     const std::string bytes = clientBytes(data, size);
-    std::thread client([fd = fds[1], &bytes] {
-        size_t sent = 0;
+    for (size_t sent = 0; sent < bytes.size();) {
+        const ssize_t n = ::send(client, bytes.data() + sent, bytes.size() - sent,
+                                 MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n <= 0)
+            break;
+        sent += static_cast<size_t>(n);
+    }
+    ::shutdown(client, SHUT_WR);
+    ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    auto drain = [client] {
         char sink[4096];
-        while (sent < bytes.size()) {
-            const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent,
-                                     MSG_DONTWAIT | MSG_NOSIGNAL);
-            if (n > 0)
-                sent += static_cast<size_t>(n);
-            else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-                break; // the stub hung up first
-            while (::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0) {
-            }
+        while (::recv(client, sink, sizeof sink, MSG_DONTWAIT) > 0) {
         }
-        ::shutdown(fd, SHUT_WR);
-        while (::recv(fd, sink, sizeof sink, 0) > 0) {
-        }
-        ::close(fd);
-    });
+    };
     {
         sim::Task& task = *fixture.machine.kernel().task(10);
         task.context = sim::CpuContext::startingAt(layout::kModuleBase, layout::kModuleBase - 4,
@@ -116,9 +116,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             stub.beforeSlice(task, 1000, step);
             stub.afterSlice(task, task.context);
             stub.breakpoint(task, task.context.regs[15]);
+            drain();
         }
     }
-    client.join();
+    drain();
+    ::close(client);
     fixture.log.str({});
     return 0;
 }

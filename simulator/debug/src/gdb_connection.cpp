@@ -79,9 +79,12 @@ void GdbConnection::close() {
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+    next_ = filled_ = 0;
 }
 
 std::optional<char> GdbConnection::readByte(bool wait) {
+    if (next_ < filled_)
+        return received_[next_++];
     if (fd_ < 0)
         return std::nullopt;
     pollfd p{fd_, POLLIN, 0};
@@ -91,16 +94,17 @@ std::optional<char> GdbConnection::readByte(bool wait) {
         close(); // a signal ends the session: the run stops at its next tick
         return std::nullopt;
     }
-    char c;
     ssize_t n;
     do
-        n = ::recv(fd_, &c, 1, 0);
+        n = ::recv(fd_, received_.data(), received_.size(), 0);
     while (n < 0 && errno == EINTR);
     if (n <= 0) {
         close();
         return std::nullopt;
     }
-    return c;
+    filled_ = static_cast<size_t>(n);
+    next_ = 1;
+    return received_[0];
 }
 
 std::optional<std::string> GdbConnection::receive() {

@@ -2,6 +2,8 @@
 
 #include "vandro/debug/gdb_framing.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,6 +46,11 @@ class GdbConnection {
     int listener_ = -1;
     int fd_ = -1;
     GdbFraming framing_;
+    // What the client sent and was not read yet: bytes are taken from the
+    // socket as many at a time as are there, not one a system call.
+    std::array<char, 4096> received_{};
+    size_t next_ = 0;
+    size_t filled_ = 0;
 };
 
 } // namespace vandro::debug
