@@ -1,6 +1,8 @@
 // The schedule explorer (vandro-sim --explore) over scenarios that end by
-// themselves: the game played and left, and the SDK's template module built
-// from an empty folder and played. Prints, for each, the seeds run, the runs
+// themselves: the game played and left, the SDK's template module built from
+// an empty folder and played, and SDL's own thread and timer test programs
+// built unchanged through the SDK (testlock runs for ever: its sweep ends
+// at the time limit, as its seed 0 does). Prints, for each, the seeds run, the runs
 // that went wrong (with the explorer's own lines for them), the CPU time of
 // the whole sweep and per seed, and a plain run's CPU time for comparison.
 // Settings from the environment: BENCH_SEEDS (default 200).
@@ -29,16 +31,22 @@ struct Scenario {
     std::string until;
 };
 
-// The template copied out of the SDK and built, as a developer starts; its
-// module, or nothing when the SDK is not there or the build failed.
-std::optional<std::string> buildTemplate(const fs::path& dir) {
+// A project copied from `source` (with `files` added) into `dir` and built
+// through the SDK, as a developer does; its build folder, or nothing when
+// the SDK or the sources are not there or the build failed.
+std::optional<fs::path> buildProject(const fs::path& dir, const fs::path& source,
+                                     const std::vector<fs::path>& files = {}) {
     const fs::path sdk = SDK_DIR;
-    const fs::path example = sdk / "share" / "doc" / "vandro-sdk" / "examples" / "square";
-    if (sdk.empty() || !fs::exists(example))
+    if (sdk.empty() || !fs::exists(source))
         return std::nullopt;
     fs::remove_all(dir);
     fs::create_directories(dir);
-    fs::copy(example, dir, fs::copy_options::recursive);
+    fs::copy(source, dir, fs::copy_options::recursive);
+    for (const fs::path& file : files) {
+        if (!fs::exists(file))
+            return std::nullopt;
+        fs::copy_file(file, dir / file.filename());
+    }
     const std::vector<std::vector<std::string>> steps = {
         {"-S", dir.string(), "-B", (dir / "build").string(), "-G", "Ninja",
          "-DCMAKE_MAKE_PROGRAM=" NINJA_PROGRAM,
@@ -53,14 +61,15 @@ std::optional<std::string> buildTemplate(const fs::path& dir) {
             return std::nullopt;
         }
     }
-    return (dir / "build" / "square.app").string();
+    return dir / "build";
 }
 
 void explore(const Scenario& s, unsigned seeds) {
     const fs::path script = fs::path(BENCH_WORK_DIR) / (s.name + ".keys");
     std::ofstream(script) << s.script;
-    const std::vector<std::string> common = {"--headless", "--until", s.until, "--input",
-                                             script.string()};
+    std::vector<std::string> common = {"--headless", "--until", s.until};
+    if (!s.script.empty())
+        common.insert(common.end(), {"--input", script.string()});
     sim_support::Process plain(SIMULATOR);
     plain.args(common).arg(s.module).mergeErrors();
     const sim_support::Outcome one = plain.run();
@@ -97,13 +106,45 @@ int main() {
     } else {
         std::printf("game: not built (%s)\n", GAME_MODULE);
     }
-    if (const auto square = buildTemplate(fs::path(BENCH_WORK_DIR) / "square")) {
+    const fs::path work = BENCH_WORK_DIR;
+    const fs::path example = fs::path(SDK_DIR) / "share" / "doc" / "vandro-sdk" / "examples" / "square";
+    if (const auto built = buildProject(work / "square", example)) {
         // The square moved, a beep, and START to leave.
-        explore({"template", *square,
+        explore({"template", (*built / "square.app").string(),
                  "300ms RIGHT\n800ms DOWN\n1200ms A\n1300ms -\n2s START\n2100ms -\n", "8s"},
                 seeds);
     } else {
         std::printf("template: the SDK is not installed, not explored\n");
+    }
+
+    // SDL's test programs, each with the build file the SDK tests use.
+    const fs::path programs = PROGRAMS_DIR, sdlTests = fs::path(SDL_SOURCE) / "test";
+    struct Program {
+        std::string folder;
+        std::vector<std::string> files; // from SDL's test folder
+        std::vector<std::string> modules;
+        std::string until;
+    };
+    const Program sdlPrograms[] = {
+        {"testsem", {"testsem.c"}, {"testsem"}, "30s"},
+        {"testtimer", {"testtimer.c"}, {"testtimer"}, "30s"},
+        {"testerror", {"testerror.c"}, {"testerror"}, "30s"},
+        {"torturethread", {"torturethread.c"}, {"torturethread"}, "30s"},
+        {"sdl_threads", {"testhread.c", "testlock.c", "threadwin.c", "icon.bmp"},
+         {"testhread", "testlock"}, "30s"},
+    };
+    for (const Program& p : sdlPrograms) {
+        std::vector<fs::path> files;
+        for (const std::string& f : p.files)
+            files.push_back(sdlTests / f);
+        const auto built = buildProject(work / p.folder, programs / p.folder, files);
+        for (const std::string& m : p.modules) {
+            if (built)
+                explore({m, (*built / (m + ".app")).string(), "", m == "testlock" ? "5s" : p.until},
+                        seeds);
+            else
+                std::printf("%s: SDL's sources or the SDK are not there, not explored\n", m.c_str());
+        }
     }
     return 0;
 }
