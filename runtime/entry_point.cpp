@@ -139,6 +139,7 @@ int32_t AppMain(const uint16_t* respath, void* unknown) {
     if (tempPath == nullptr)
         return 1;
     _app_path = recordDirectory(tempPath);
+    _exit_task_record_main();
     initterm(__CTOR_LIST__, __CTOR_END__);
     _dtor_next = __DTOR_LIST__;
 
@@ -167,18 +168,28 @@ int32_t DLLMain(void) {
     return 0;
 }
 
+void _exit_leave(int status, bool quick) {
+    leave(status, quick);
+}
+
+// On a task other than the main one, the main task ends the module at its
+// next wait point (runtime/exit_task.cpp).
 void exit(int status) {
+    if (!_task_is_main())
+        _exit_from_task(status, false);
     leave(status, false);
 }
 
 // The module ends at once: no exit handler and no destructor runs, but its
 // tasks are stopped and its memory released as ever.
 void _exit(int status) {
+    if (!_task_is_main())
+        _exit_from_task(status, true);
     leave(status, true);
 }
 
 void _Exit(int status) {
-    leave(status, true);
+    _exit(status);
 }
 
 int atexit(void (*fn)(void)) {

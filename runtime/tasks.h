@@ -5,4 +5,14 @@ extern "C" {
 // Deletes every task the module started through the firmware that has not
 // ended yet (runtime/tasks.cpp); called from the main task at the module's end.
 void _task_stop_all(void);
+
+// The main task, which runs AppMain, and exit on the others
+// (runtime/exit_task.cpp): AppMain records which task it runs on; exit
+// leaves main at once on it, and on another task hands the end to it.
+void _exit_task_record_main(void);
+int _task_is_main(void);
+[[noreturn]] void _exit_from_task(int status, bool quick);
+// Leaves main for AppMain's ending, as exit (quick: _exit) does
+// (runtime/entry_point.cpp); on the main task only.
+[[noreturn]] void _exit_leave(int status, bool quick);
 }

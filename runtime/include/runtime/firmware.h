@@ -18,6 +18,17 @@ extern "C" {
 /* Kernel */
 uint8_t OSTaskCreate(void (*task)(void* pdata), void* pdata, void* ptos, uint8_t prio);
 uint8_t OSTaskDel(uint8_t prio);
+/* What OSTaskQuery writes of a task (0xFF: the caller); it returns 0, or 41
+   when no task has that priority. */
+typedef struct {
+    uint8_t prio;
+    uint8_t waits; /* 0 nothing, 1 a semaphore, 2 a delay, 3 a device */
+    uint8_t reserved[2];
+    uint32_t ticksLeft; /* of its delay or time-out */
+    void* semaphore;    /* the one it waits on, or null */
+    void* entry;        /* its body */
+} OS_TASK_INFO;
+uint8_t OSTaskQuery(uint8_t prio, OS_TASK_INFO* info);
 void OSTimeDly(uint16_t ticks);
 uint32_t OSTimeGet(void);
 void* OSSemCreate(uint16_t count);

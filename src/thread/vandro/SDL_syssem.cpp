@@ -8,6 +8,7 @@
 #include "SDL_syssem_c.h"
 #include "SDL_systhread_c.h"
 
+#include "runtime/exit_task.h"
 #include "runtime/firmware.h"
 #include "runtime/heap.h"
 
@@ -133,7 +134,11 @@ int VANDRO_SemWait(SDL_semaphore* sem, Uint32 timeout) {
             queued = true;
         }
     }
+    // The main task's wait ends early when another task calls exit; it then
+    // leaves main below, once the waiter is off the semaphore's list.
+    int mainTask = 0;
     if (queued) {
+        mainTask = _exit_wait_begin(waiter.wake);
         const bool tookSignal = sleepOn(&waiter, timeout == VANDRO_WAIT_FOREVER
                                                    ? VANDRO_WAIT_FOREVER
                                                    : VANDRO_MsToTicks(timeout));
@@ -156,6 +161,7 @@ int VANDRO_SemWait(SDL_semaphore* sem, Uint32 timeout) {
         uint8_t err;
         OSSemDel(waiter.wake, kDeleteAlways, &err);
     }
+    _exit_wait_end(mainTask);
     if (waiter.cancelled) {
         SDL_SetError("Semaphore destroyed");
         return -1;

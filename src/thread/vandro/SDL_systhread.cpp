@@ -14,6 +14,7 @@ extern "C" {
 
 #include "SDL_systhread_c.h"
 
+#include "runtime/exit_task.h"
 #include "runtime/firmware.h"
 #include "runtime/heap.h"
 #include "runtime/task_tls.h"
@@ -205,10 +206,13 @@ VANDRO_Thread* VANDRO_StartThread(void (*body)(void*), void* arg, int priority) 
 void VANDRO_JoinThread(VANDRO_Thread* thread) {
     if (thread == nullptr)
         return;
-    // Posted once, when the thread ends or is stopped.
+    // Posted once, when the thread ends or is stopped; or by a task that
+    // calls exit while the main task waits here, which then leaves main.
     while (!thread->ended) {
+        const int mainTask = _exit_wait_begin(thread->done);
         uint8_t err;
         OSSemPend(thread->done, 0, &err);
+        _exit_wait_end(mainTask);
     }
     {
         VANDRO_Critical lock;

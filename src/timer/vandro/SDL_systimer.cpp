@@ -8,6 +8,7 @@ extern "C" {
 #include "timer/SDL_systimer.h"
 }
 
+#include "runtime/exit_task.h"
 #include "runtime/firmware.h"
 
 // The kernel's tick count is 32 bits wide and wraps after 2^32 ticks (about
@@ -68,8 +69,10 @@ extern "C" Uint32 SDL_GetTicks(void) {
     return ticksToMs(kernelTicks()) - start;
 }
 
+// The main task leaves main here when another task called exit meanwhile.
 extern "C" void SDL_Delay(Uint32 ms) {
     OSTimeDly(msToDelayTicks(ms));
+    _exit_if_asked();
 }
 
 // SDL's timer backend hooks start the timer thread: SDL_systimer_thread.cpp.

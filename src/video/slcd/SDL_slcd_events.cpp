@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include "control.h"
+#include "runtime/exit_task.h"
 #include "runtime/firmware.h"
 
 // 25 kernel ticks: buttons still held from before the module started must
@@ -80,7 +81,10 @@ static void reportKey(int bit, bool pressed) {
 }
 
 // Levels, not edges: a button pressed and let go between two pumps is not seen.
+// A main loop that never waits still reads its events: the main task leaves
+// main here when another task called exit.
 extern "C" void SLCD_PumpEvents(SDL_VideoDevice*) {
+    _exit_if_asked();
     control_poll();
     for (int bit = 0; bit < KEY_BITS; bit++) {
         control_state state = control_check(static_cast<uint32_t>(bit));

@@ -84,7 +84,7 @@ TEST_F(Cli, ExitStatusesTellHowTheRunEnded) {
     } cases[] = {
         {"basics", "basics.app", "", 42, "path A:\\GAME\\basics.app"},
         {"misbehave", "spin.app", "--until 100ms", 69, "time limit reached at 0.1s"},
-        {"misbehave", "unknown.app", "", 67, "OSTaskQuery"},
+        {"misbehave", "unknown.app", "", 67, "OSTaskChangePrio"},
         {"misbehave", "null.app", "", 68, "read of 0x00000020"},
         {"misbehave", "abort.app", "", 70, "abort"},
         {"misbehave", "deadlock.app", "", 71, "semaphore"},
@@ -421,11 +421,11 @@ TEST_F(Cli, WithoutADebugTwinFaultsNameFunctionsFromTheSymbolTable) {
         const char* name;
         int status;
         const char* says;
-        const char* in; // AppMain calls OSTaskQuery as a tail call: its frame is gone
+        const char* in; // AppMain calls OSTaskChangePrio as a tail call: its frame is gone
     } cases[] = {
         {"null.app", 68, "reading address 0x00000020 (a null pointer)", "in AppMain"},
-        {"unknown.app", 67, "call of OSTaskQuery, a firmware service vandro-sim does not provide",
-         "in OSTaskQuery"},
+        {"unknown.app", 67, "call of OSTaskChangePrio, a firmware service vandro-sim does not provide",
+         "in OSTaskChangePrio"},
         {"badfree.app", 68, "free of a pointer the heap never handed out, 0x10900004",
          "in AppMain"},
     };

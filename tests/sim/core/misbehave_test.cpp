@@ -15,7 +15,7 @@ TEST(Misbehaving, EachFailureStopsTheRunWithAClearMessage) {
         {"null", Outcome::GuestFault, "read of 0x00000020"},
         {"undefined", Outcome::GuestFault, "undefined instruction"},
         {"jump", Outcome::GuestFault, "instruction fetch outside guest RAM at pc 0x0c000000"},
-        {"unknown", Outcome::UnknownService, "OSTaskQuery"},
+        {"unknown", Outcome::UnknownService, "OSTaskChangePrio"},
         {"abort", Outcome::Aborted, "abort"},
         {"badfree", Outcome::GuestFault, "free(0x10900004)"},
         {"badbuffer", Outcome::GuestFault, "fsys_fread"},

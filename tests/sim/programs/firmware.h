@@ -74,7 +74,18 @@ int fsys_findclose(void* search);
 int printf(const char* format, ...);
 int serial_putc(int c);
 void abort(void);
-int OSTaskQuery(u8 priority, void* data); // not provided by the simulator
+// What OSTaskQuery writes: priority, what the task waits for, ticks left,
+// the semaphore it waits on, its body.
+struct TaskRecord {
+    u8 priority;
+    u8 waits;
+    u8 reserved[2];
+    u32 ticksLeft;
+    u32 semaphore;
+    u32 entry;
+};
+int OSTaskQuery(u8 priority, TaskRecord* record);
+int OSTaskChangePrio(u8 from, u8 to); // not provided by the simulator
 
 int AppMain(const u16* path, void* unused);
 int DLLMain(void);

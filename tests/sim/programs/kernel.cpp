@@ -58,6 +58,11 @@ void setFlag(void*) {
     OSTaskDel(kSelf);
 }
 
+void sleepLong(void*) {
+    OSTimeDly(100);
+    OSTaskDel(kSelf);
+}
+
 void justReturn(void*) {
     ran = true;
 }
@@ -187,6 +192,29 @@ void deletion() {
     OSTimeDly(1);
 }
 
+// What the kernel tells of a task: the caller, one waiting on a semaphore, one
+// delayed, and priorities without a task or past the lowest.
+void queries() {
+    TaskRecord r;
+    checkEqual(OSTaskQuery(kSelf, &r), 0, "the caller can be queried");
+    check(r.priority == kMain && r.waits == 0 && r.semaphore == 0, "the caller runs at its priority");
+    sem = OSSemCreate(0);
+    OSTaskCreate(pendForever, 0, top(0), 26);
+    OSTaskCreate(sleepLong, 0, top(1), 27);
+    OSTimeDly(1); // both run and wait
+    checkEqual(OSTaskQuery(26, &r), 0, "a waiting task can be queried");
+    check(r.priority == 26 && r.waits == 1 && r.semaphore == reinterpret_cast<u32>(sem) &&
+              r.entry == reinterpret_cast<u32>(pendForever),
+          "its record names the semaphore it waits on and its body");
+    checkEqual(OSTaskQuery(27, &r), 0, "a delayed task can be queried");
+    check(r.waits == 2 && r.ticksLeft > 0 && r.ticksLeft < 100,
+          "its record says it sleeps, and for how long");
+    OSTaskDel(26);
+    OSTaskDel(27);
+    checkEqual(OSTaskQuery(28, &r), 41, "no task at that priority");
+    checkEqual(OSTaskQuery(64, &r), 42, "a priority past the lowest");
+}
+
 } // namespace
 
 extern "C" int AppMain(const u16*, void*) {
@@ -196,5 +224,6 @@ extern "C" int AppMain(const u16*, void*) {
     semaphores();
     criticalSections();
     deletion();
+    queries();
     return failures;
 }

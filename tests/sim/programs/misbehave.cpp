@@ -26,7 +26,7 @@ extern "C" int AppMain(const u16* path, void*) {
     if (sameText(s, "jump"))
         return reinterpret_cast<int (*)(void)>(0x0C000000)();
     if (sameText(s, "unknown"))
-        return OSTaskQuery(10, 0);
+        return OSTaskChangePrio(10, 11);
     if (sameText(s, "abort"))
         abort();
     if (sameText(s, "badfree"))

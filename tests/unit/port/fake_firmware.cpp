@@ -31,6 +31,9 @@ extern "C" void OSTimeDly(uint16_t ticks) {
     fw.ticks += ticks;
 }
 
+// The runtime's exit on another task: these tests run on one task only.
+extern "C" void _exit_if_asked(void) {}
+
 extern "C" void kbd_get_status(void* status) {
     fw.keyReads++;
     uint32_t* masks = static_cast<uint32_t*>(status); // pressed, released, held

@@ -237,6 +237,20 @@ uint8_t __real_OSTaskCreate(void (*task)(void*), void* pdata, void* ptos, uint8_
     return 0;
 }
 
+// One task, the test's own, at the main task's usual priority: exit always
+// runs on the main task here.
+uint8_t OSTaskQuery(uint8_t prio, OS_TASK_INFO* info) {
+    *info = OS_TASK_INFO{};
+    info->prio = prio == 0xFF ? 10 : prio;
+    return prio == 0xFF || prio == 10 ? 0 : 41;
+}
+
+uint8_t OSSemPost(void*) {
+    return 0;
+}
+
+void OSTimeDly(uint16_t) {}
+
 uint8_t __real_OSTaskDel(uint8_t prio) {
     auto& fw = firmware();
     fw.tasksDeleted.emplace_back(prio, fw.held.size());

@@ -19,6 +19,7 @@ constexpr uint8_t kErrPeventNull = 4;
 constexpr uint8_t kErrInvalidOpt = 7;
 constexpr uint8_t kTimeout = 10;
 constexpr uint8_t kPrioExist = 40;
+constexpr uint8_t kPrioErr = 41; // no task at that priority
 constexpr uint8_t kPrioInvalid = 42;
 constexpr uint8_t kSemOverflow = 50;
 constexpr uint8_t kTaskDelErr = 60;

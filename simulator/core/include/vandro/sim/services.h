@@ -34,6 +34,8 @@ class KernelServices {
     void install(ServiceTable& table);
 
   private:
+    uint32_t queryTask(ServiceCall& call);
+
     Kernel& kernel_;
     RunControl& control_;
     std::ostream& log_;

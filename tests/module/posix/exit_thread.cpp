@@ -1,0 +1,66 @@
+// exit on a task other than the main one, one module per way the main task
+// may be found then (the file name tells which): waiting for the thread that
+// exits, waiting on a semaphore, sleeping in a loop, or busy reading its
+// events while a timer's callback exits. The module must end as if main had
+// called exit: the exit handlers run, the result is exit's status, and no
+// task or heap block is left.
+#include "SDL.h"
+#include "SDL_thread.h"
+#include "runtime/debug.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+namespace {
+
+const char* moduleName;
+
+bool is(const char* ending) {
+    return strstr(moduleName, ending) != nullptr;
+}
+
+void handler() {
+    debug_printf("posix: atexit\n");
+}
+
+int worker(void*) {
+    SDL_Delay(50);
+    if (is("exit_thread_quick"))
+        _exit(8);
+    exit(is("exit_thread_join") ? 3 : is("exit_thread_sem") ? 5 : 6);
+}
+
+Uint32 timerExits(Uint32, void*) {
+    exit(7);
+}
+
+} // namespace
+
+int main(int, char** argv) {
+    moduleName = argv[0];
+    atexit(handler);
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0)
+        return 1;
+    if (is("exit_thread_busy")) {
+        // The timer thread outranks main, which never waits but reads the
+        // buttons through the video driver.
+        SDL_AddTimer(50, timerExits, nullptr);
+        for (;;)
+            SDL_PumpEvents();
+    }
+    SDL_Thread* thread = SDL_CreateThread(worker, nullptr);
+    if (thread == nullptr)
+        return 1;
+    if (is("exit_thread_join") || is("exit_thread_quick")) {
+        SDL_WaitThread(thread, nullptr);
+    } else if (is("exit_thread_sem")) {
+        SDL_sem* never = SDL_CreateSemaphore(0);
+        SDL_SemWait(never);
+    } else {
+        for (;;)
+            SDL_Delay(10);
+    }
+    debug_printf("posix: main went on\n");
+    return 2;
+}
