@@ -7,7 +7,10 @@
 #
 # Included after include(GoogleTest), this replaces gtest_discover_tests for
 # the folders below. Keywords kept: TEST_PREFIX, PROPERTIES (set on each
-# suite's test), DISCOVERY_TIMEOUT, WORKING_DIRECTORY, EXTRA_ARGS.
+# suite's test), DISCOVERY_TIMEOUT, WORKING_DIRECTORY, EXTRA_ARGS. One more,
+# APART: instantiation names (INSTANTIATE_TEST_SUITE_P's first argument)
+# whose cases are long runs of their own, each then a test, which ctest
+# runs beside the others.
 
 if(CMAKE_SCRIPT_MODE_FILE)
     # Run after the program is built: lists its suites, writes their tests.
@@ -32,19 +35,25 @@ if(CMAKE_SCRIPT_MODE_FILE)
     string(REPLACE "\n" ";" lines "${listing}")
     set(content "")
     set(suite "")
+    set(suiteApart OFF)
     foreach(line IN LISTS lines)
         # Suites start in the first column and end with a dot (a typed one
-        # adds a comment); cases are indented. The cases of a suite
-        # instantiated as "Shard" are a long run shared out on purpose, so
-        # each is a test of its own, which ctest runs beside the others.
+        # adds a comment); cases are indented.
         set(filter "")
         if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
             set(suite "${CMAKE_MATCH_1}")
-            if(NOT suite MATCHES "^Shard/")
+            set(suiteApart OFF)
+            if(suite MATCHES "^([^/]+)/")
+                list(FIND apart "${CMAKE_MATCH_1}" at)
+                if(at GREATER -1)
+                    set(suiteApart ON)
+                endif()
+            endif()
+            if(NOT suiteApart)
                 set(filter "${suite}.*")
                 set(name "${prefix}${suite}")
             endif()
-        elseif(suite MATCHES "^Shard/" AND line MATCHES "^  ([^ #]+)")
+        elseif(suiteApart AND line MATCHES "^  ([^ #]+)")
             set(filter "${suite}.${CMAKE_MATCH_1}")
             set(name "${prefix}${filter}")
         endif()
@@ -62,7 +71,7 @@ set(TROMBLE_GTEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_FILE} CACHE INTERNAL "")
 
 function(gtest_discover_tests target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "TEST_PREFIX;DISCOVERY_TIMEOUT;WORKING_DIRECTORY"
-                          "PROPERTIES;EXTRA_ARGS")
+                          "PROPERTIES;EXTRA_ARGS;APART")
     if(NOT arg_WORKING_DIRECTORY)
         set(arg_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     endif()
@@ -72,7 +81,8 @@ function(gtest_discover_tests target)
                 "-Dprogram=$<TARGET_FILE:${target}>" "-Dout=${out}"
                 "-Dprefix=${arg_TEST_PREFIX}" "-Dtimeout=${arg_DISCOVERY_TIMEOUT}"
                 "-Dworkdir=${arg_WORKING_DIRECTORY}" "-Dproperties=${arg_PROPERTIES}"
-                "-Dextra=${arg_EXTRA_ARGS}" -P ${TROMBLE_GTEST_SUITES_SCRIPT}
+                "-Dextra=${arg_EXTRA_ARGS}" "-Dapart=${arg_APART}"
+                -P ${TROMBLE_GTEST_SUITES_SCRIPT}
         BYPRODUCTS ${out}
         VERBATIM)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${out})
