@@ -27,6 +27,15 @@ std::string demangle(const std::string& name) {
     return shown;
 }
 
+// A module built with its folders mapped away (-ffile-prefix-map) has paths
+// relative to its project, "./src/x.c" as joined with the compile folder:
+// shown "src/x.c".
+std::string shownPath(const char* file) {
+    if (file[0] == '/')
+        return file;
+    return std::filesystem::path(file).lexically_normal().generic_string();
+}
+
 // A DWARF expression of the kinds call-frame rules use, on a small stack.
 std::optional<uint32_t> evaluate(const Dwarf_Op* ops, size_t count, const Registers& regs,
                                  std::optional<uint32_t> cfa, bool& isValue) {
@@ -176,11 +185,7 @@ std::optional<SourceLine> Symbols::line(uint32_t address) const {
     const char* file = dwarf_linesrc(line, nullptr, nullptr);
     if (!file || number <= 0)
         return std::nullopt;
-    // A module built with its folders mapped away (-ffile-prefix-map) has
-    // paths relative to its project, "./src/x.c" as joined: shown "src/x.c".
-    if (file[0] != '/')
-        return SourceLine{std::filesystem::path(file).lexically_normal().generic_string(), number};
-    return SourceLine{file, number};
+    return SourceLine{shownPath(file), number};
 }
 
 namespace {
@@ -208,7 +213,7 @@ std::optional<SourceLine> callLine(Dwarf_Die* cu, Dwarf_Die* inlined) {
     const char* name = dwarf_filesrc(files, file, nullptr, nullptr);
     if (!name)
         return std::nullopt;
-    return SourceLine{name, static_cast<int>(line)};
+    return SourceLine{shownPath(name), static_cast<int>(line)};
 }
 
 } // namespace

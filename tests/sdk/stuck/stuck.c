@@ -1,5 +1,6 @@
 /* Stuck with the sound open, on a line the tests find by its "stuck:" mark,
-   two calls below main. */
+   two calls below main; the spinning one inside an inlined function, whose
+   call line names the caller's frame. */
 #include <SDL.h>
 #include <runtime/firmware.h>
 
@@ -12,9 +13,13 @@ static void silence(void* user, Uint8* stream, int length) {
     memset(stream, 0, (size_t)length);
 }
 
+static inline __attribute__((always_inline)) void turn(void) {
+    spins = spins + 1;
+}
+
 __attribute__((noinline)) static void spin(void) {
     for (;;)
-        spins = spins + 1; /* stuck: spinning */
+        turn(); /* stuck: spinning */
 }
 
 __attribute__((noinline)) static void waitForEver(void) {
