@@ -27,3 +27,18 @@ endfunction()
 macro(tromble_test_folder)
     add_compile_options(-O1 -g1)
 endmacro()
+
+# Sets `out` to the Debian source tree the console tree unpacked whose folder
+# matches `pattern` ("libsdl1.2-*"): the sources, not an armel build beside
+# them; empty when there is none.
+function(tromble_console_source out pattern)
+    file(GLOB candidates CONFIGURE_DEPENDS LIST_DIRECTORIES true
+         ${TROMBLE_CONSOLE_DIR}/third_party/sources/${pattern})
+    set(tree "")
+    foreach(candidate ${candidates})
+        if(IS_DIRECTORY ${candidate} AND NOT candidate MATCHES "-armel$")
+            set(tree ${candidate})
+        endif()
+    endforeach()
+    set(${out} ${tree} PARENT_SCOPE)
+endfunction()
