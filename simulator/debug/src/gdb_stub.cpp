@@ -20,6 +20,12 @@ namespace {
 constexpr uint32_t kArmBreakpoint = 0xE7FFDEFE;
 constexpr uint16_t kThumbBreakpoint = 0xDEFE;
 constexpr unsigned kRegisterCount = 17;         // r0-r15, cpsr
+// A watchpoint keeps a copy of what it watches and marks its pages slow for
+// the guest: a client may watch up to this much, in this many places (gdb
+// asks for a variable's size, and falls back to stepping for more).
+constexpr uint32_t kMaxWatchBytes = 4096;
+constexpr size_t kMaxWatches = 64;
+constexpr size_t kMaxBreakpoints = 4096;
 
 const char* const kTargetXml =
     "<?xml version=\"1.0\"?><!DOCTYPE target SYSTEM \"gdb-target.dtd\">"
@@ -609,7 +615,8 @@ std::string GdbStub::insert(char type, uint32_t address, uint32_t size) {
             return "OK";
         // An ARM instruction is a word, a Thumb one a halfword, each aligned.
         const uint32_t bytes = size == 4 ? 4 : 2;
-        if (address % bytes != 0 || !machine_.memory().contains(address, bytes))
+        if (address % bytes != 0 || !machine_.memory().contains(address, bytes) ||
+            breakpoints_.size() >= kMaxBreakpoints)
             return "E01";
         Breakpoint bp;
         bp.size = bytes;
@@ -620,7 +627,8 @@ std::string GdbStub::insert(char type, uint32_t address, uint32_t size) {
         return "OK";
     }
     if (type == '2' || type == '3' || type == '4') {
-        if (!machine_.memory().contains(address, size) || size == 0)
+        if (!machine_.memory().contains(address, size) || size == 0 || size > kMaxWatchBytes ||
+            (watches_.size() >= kMaxWatches && !watches_.count(address)))
             return "E01";
         Watch watch;
         watch.type = type;

@@ -318,6 +318,7 @@ TEST_F(Cli, TheGdbStubSurvivesHostilePackets) {
         {"BreakpointUnmapped", "Z0,0,4", "E01"},
         {"BreakpointAtTheTop", "Z0,fffffffe,2", "E01"},
         {"WatchpointWraps", "Z2,fffffffc,8", "E01"},
+        {"WatchpointOfAllRam", "Z2,10000000,4000000", "E01"},
         {"BreakpointNoAddress", "Z0", "E01"},
         // Unknown commands: the empty reply.
         {"UnknownLetter", "Y", ""},
