@@ -51,6 +51,8 @@ const Mode kModes[] = {
     {"centred16", "160x120x16, centred", 160 * 120, 0},
     {"scaled16", "400x300x16, nearest to 320x240", 320 * 240, 0},
     {"scaled32", "400x300x32, nearest to 320x240", 320 * 240, 0},
+    {"window16", "648x488x16 (a 640x480 game's window), nearest to 318x240", 318 * 240, 0},
+    {"largest32", "1280x960x32, nearest to 320x240", 320 * 240, 0},
 };
 
 std::optional<double> mainTaskInstructions(const fs::path& module, const fs::path& work,

@@ -20,6 +20,7 @@ static const Mode MODES[] = {
     {"convert24", 320, 240, 24}, {"half16", 640, 480, 16},  {"half32", 640, 480, 32},
     {"half8", 640, 480, 8},      {"centred32", 160, 120, 32}, {"centred16", 160, 120, 16},
     {"scaled16", 400, 300, 16},  {"scaled32", 400, 300, 32},
+    {"window16", 648, 488, 16},  {"largest32", 1280, 960, 32},
 };
 
 // A picture that varies from pixel to pixel, and a palette for 8 bits.
