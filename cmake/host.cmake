@@ -20,11 +20,12 @@ function(tromble_sanitize target)
     endif()
 endfunction()
 
-# Test programs are built to build quickly: -O1, which is also what ASan
-# advises, and line tables only, which is all a failure's backtrace needs.
-# This halves the compile time of the test folders, most of the host tree;
-# the simulator, tools and benchmarks keep the build type's flags.
-macro(tromble_test_folder)
+# Test and benchmark programs are built to build quickly: -O1, which is also
+# what ASan advises, and line tables only, which is all a failure's
+# backtrace needs. This halves the compile time of those folders, most of
+# the host tree. The simulator and tools keep the build type's flags: the
+# benchmarks measure them, in processes of their own.
+macro(tromble_harness_folder)
     add_compile_options(-O1 -g1)
 endmacro()
 
