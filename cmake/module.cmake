@@ -86,6 +86,9 @@ add_dependencies(picolibc module_picolibc)
 set(TROMBLE_MODULE_WRAPS malloc free calloc realloc printf)
 # The runtime records the tasks the module starts, to stop any left at its end.
 list(APPEND TROMBLE_MODULE_WRAPS OSTaskCreate OSTaskDel)
+# Each task has its own record of the C++ exceptions it handles
+# (runtime/cxa_eh_globals.cpp).
+list(APPEND TROMBLE_MODULE_WRAPS __cxa_get_globals __cxa_get_globals_fast)
 
 # The standard C++ library built for picolibc (Debian's
 # libstdc++-arm-none-eabi-picolibc), with its language support. Only C++ that

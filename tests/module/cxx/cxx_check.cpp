@@ -4,11 +4,13 @@
 // as they run at the module's end. Run under a heap limit: the last check
 // fills the heap until operator new throws.
 #include <SDL.h>
+#include <SDL_thread.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <iomanip>
 #include <iostream>
 #include <map>
@@ -267,6 +269,43 @@ void checkBadAlloc() {
           "blocks " + std::to_string(filled));
 }
 
+// ---- exceptions on threads ----
+
+// Two threads each hold a caught exception while the other throws its own:
+// the exception in flight, the one being handled and std::current_exception
+// belong to each thread, as on a desktop. Each sleeps inside its handler, so
+// that the other throws and catches meanwhile, then rethrows its own.
+int throwAndHold(void* data) {
+    const int id = *static_cast<int*>(data);
+    int seen = -1;
+    try {
+        try {
+            throw std::runtime_error("thread " + std::to_string(id));
+        } catch (const std::runtime_error&) {
+            SDL_Delay(30); // the other thread throws and catches here
+            if (std::uncaught_exceptions() != 0 || !std::current_exception())
+                return 100;
+            throw;
+        }
+    } catch (const std::runtime_error& e) {
+        seen = std::atoi(e.what() + 7);
+    }
+    return seen == id ? 0 : 200 + seen;
+}
+
+void checkExceptionsOnThreads() {
+    int ids[2] = {1, 2};
+    SDL_Thread* threads[2] = {SDL_CreateThread(throwAndHold, &ids[0]),
+                              SDL_CreateThread(throwAndHold, &ids[1])};
+    int results[2] = {-1, -1};
+    for (int i = 0; i < 2; ++i)
+        if (threads[i] != nullptr)
+            SDL_WaitThread(threads[i], &results[i]);
+    SDL_Quit(); // the threads' list goes with SDL
+    check("exceptions on threads", results[0] == 0 && results[1] == 0,
+          std::to_string(results[0]) + " " + std::to_string(results[1]));
+}
+
 } // namespace
 
 int main() {
@@ -279,6 +318,7 @@ int main() {
     checkContainers();
     checkStreams();
     checkStringStreams();
+    checkExceptionsOnThreads();
     checkBadAlloc();
     debug_printf("cxx: main done\n");
     return 0;

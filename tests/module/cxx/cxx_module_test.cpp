@@ -59,7 +59,7 @@ TEST(CxxModuleTest, EveryCheckPasses) {
     ASSERT_TRUE(reported(run, "main done")) << run.output;
     for (const char* name : {"static constructors", "throw across frames", "rethrow",
                              "throw through C", "throw through SDL", "rtti", "containers",
-                             "iostream", "string streams", "bad_alloc"})
+                             "iostream", "string streams", "exceptions on threads", "bad_alloc"})
         EXPECT_TRUE(reported(run, std::string(name) + " ok")) << name << ":\n" << run.output;
     EXPECT_EQ(run.status, 0) << run.output;
 }
