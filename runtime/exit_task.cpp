@@ -34,8 +34,10 @@ uint8_t currentPriority() {
     return OSTaskQuery(kSelf, &self) == 0 ? self.prio : kSelf;
 }
 
+// Taken once: an exit handler that waits afterwards must not leave again.
 void leaveIfAsked() {
     if (_exit_asked) {
+        _exit_asked = false;
         _main_waits_on = nullptr;
         _exit_leave(_exit_asked_status, _exit_asked_quick);
     }

@@ -20,8 +20,12 @@ bool is(const char* ending) {
     return strstr(moduleName, ending) != nullptr;
 }
 
+// It waits, as a handler that stops a thread or a sound may: the end it is
+// part of is not taken again there.
 void handler() {
     debug_printf("posix: atexit\n");
+    SDL_Delay(20);
+    debug_printf("posix: atexit done\n");
 }
 
 int worker(void*) {

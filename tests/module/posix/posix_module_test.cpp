@@ -102,10 +102,10 @@ const Ending endings[] = {
     {"posix_assert", 70, "aborted", {"abort handler 6"}},
     // exit on a thread while main waits for it, on a semaphore, in a loop of
     // delays; on the timer thread while main reads its events without waiting.
-    {"exit_thread_join", 3, "returned", {"atexit"}},
-    {"exit_thread_sem", 5, "returned", {"atexit"}},
-    {"exit_thread_delay", 6, "returned", {"atexit"}},
-    {"exit_thread_busy", 7, "returned", {"atexit"}},
+    {"exit_thread_join", 3, "returned", {"atexit", "atexit done"}},
+    {"exit_thread_sem", 5, "returned", {"atexit", "atexit done"}},
+    {"exit_thread_delay", 6, "returned", {"atexit", "atexit done"}},
+    {"exit_thread_busy", 7, "returned", {"atexit", "atexit done"}},
     // _exit on a thread: no handler.
     {"exit_thread_quick", 8, "returned", {}},
 };
