@@ -3,9 +3,10 @@
 // AppMain on the main task's stack. A program's thread (or the sound
 // engine's task, where an audio callback runs) that calls exit therefore
 // hands the end to the main task: it records the status, wakes the main
-// task if it waits at one of the port's wait points, and sleeps until the
-// ending stops it with the module's other tasks. The main task leaves main
-// there as exit does: the exit handlers and destructors run on it.
+// task if it waits at one of the port's wait points, and ends (an SDL
+// thread) or sleeps until the ending stops it with the module's other tasks.
+// The main task leaves main there as exit does: the exit handlers and
+// destructors run on it.
 #include "runtime/exit_task.h"
 
 #include "lock.h"
@@ -29,6 +30,13 @@ bool _exit_asked_quick;
 // The kernel semaphore the main task waits on at a wait point, or null.
 void* volatile _main_waits_on;
 
+// How the tasks the port starts end when they call exit, so that whoever
+// waits for them (an exit handler's SDL_Quit, stopping the timer thread or
+// the sound) goes on: each ender ends the caller if it is one of its tasks
+// and returns otherwise.
+constexpr int kEnders = 4;
+void (*_exit_enders[kEnders])(void);
+
 uint8_t currentPriority() {
     OS_TASK_INFO self;
     return OSTaskQuery(kSelf, &self) == 0 ? self.prio : kSelf;
@@ -46,6 +54,18 @@ void leaveIfAsked() {
 } // namespace
 
 extern "C" {
+
+void _exit_add_task_ender(void (*ender)(void)) {
+    runtime::CriticalSection lock;
+    for (auto& slot : _exit_enders)
+        if (slot == ender)
+            return;
+    for (auto& slot : _exit_enders)
+        if (slot == nullptr) {
+            slot = ender;
+            return;
+        }
+}
 
 void _exit_task_record_main(void) {
     _main_priority = currentPriority();
@@ -71,6 +91,9 @@ void _exit_from_task(int status, bool quick) {
     }
     if (sleeper != nullptr)
         OSSemPost(sleeper);
+    for (void (*ender)(void) : _exit_enders)
+        if (ender != nullptr)
+            ender();
     for (;;)
         OSTimeDly(kLongestDelay);
 }

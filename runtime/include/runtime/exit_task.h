@@ -23,6 +23,11 @@ void _exit_wait_end(int mainTask);
    events): it does when another task asked for the end. A load and a
    compare when none did. */
 void _exit_if_asked(void);
+/* A part of the port that starts tasks of its own tells how one of them
+   ends when it calls exit: `ender` ends the calling task if it is one of
+   its own (as the part would end it, so that whoever waits for it goes on)
+   and returns otherwise. Up to four parts; adding one twice is harmless. */
+void _exit_add_task_ender(void (*ender)(void));
 
 #ifdef __cplusplus
 }

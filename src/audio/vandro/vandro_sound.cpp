@@ -6,6 +6,7 @@
 // curReadBuffer while the play task is blocked or asleep.
 #include <string.h>
 
+#include "runtime/exit_task.h"
 #include "vandro_firmware.h"
 #include "vandro_sound.h"
 
@@ -34,6 +35,9 @@ static volatile int32_t soundThreadPause;
 static volatile int32_t soundThreadExit;
 
 static bool vandroSoundStarted;
+// The engine's tasks that ended in an exit from the callback: close does not
+// wait for them.
+static volatile int32_t tasksEndedByExit;
 static char _lastError[lastErrorSize];
 static waveout_inst* woHandle;
 
@@ -92,9 +96,25 @@ static void endTask(INT8U prio) {
 
 // Busy-waits: the engine's tasks outrank every client, so they run whenever
 // they are ready and the poll only fills the time they leave over.
+// exit in the sound's callback, on the update task (runtime/exit_task.cpp):
+// the engine's task ends as it does when the sound closes, so that closing
+// it, in an exit handler's SDL_Quit, goes on.
+static void endOnExit(void) {
+    OS_TASK_INFO self;
+    if (OSTaskQuery(0xFF, &self) != OS_ERR_NONE) {
+        return;
+    }
+    if (self.prio == updateTaskPrio || self.prio == playTaskPrio) {
+        OS_CPU_SR cpu_sr = OSCPUSaveSR();
+        tasksEndedByExit = tasksEndedByExit + 1;
+        OSCPURestoreSR(cpu_sr);
+        OSTaskDel(self.prio);
+    }
+}
+
 static void stopTasks(int32_t running) {
     soundThreadExit = 1;
-    while (soundThreadExit < 1 + running) {
+    while (soundThreadExit < 1 + running - tasksEndedByExit) {
     }
 }
 
@@ -171,6 +191,7 @@ extern "C" int vandroSoundInit(waveout_args waveformat, uint32_t bufsize,
     curReadBuffer = 0;
     curWriteBuffer = 0;
     soundThreadExit = 0;
+    tasksEndedByExit = 0;
     soundThreadPause = 1;
     if (!startTask(_vandroSoundPlay, TaskStkPlay, playStackWords, playTaskPrio)) {
         return failStart("Unable to start the play task", 0);
@@ -179,6 +200,7 @@ extern "C" int vandroSoundInit(waveout_args waveformat, uint32_t bufsize,
         return failStart("Unable to start the update task", 1);
     }
     vandroSoundStarted = true;
+    _exit_add_task_ender(endOnExit);
     return 0;
 }
 

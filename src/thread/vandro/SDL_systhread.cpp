@@ -99,6 +99,13 @@ void freeThread(VANDRO_Thread* thread) {
     }
 }
 
+// exit on one of SDL's threads (runtime/exit_task.cpp): the thread ends as
+// SDL_KillThread ends it, once the main task has been told to end the module.
+static void endOnExit() {
+    if (VANDRO_Thread* thread = VANDRO_CurrentThread())
+        endThread(thread);
+}
+
 extern "C" void VANDRO_ThreadEntry(void* data) {
     auto* thread = static_cast<VANDRO_Thread*>(data);
     thread->body(thread->arg);
@@ -147,6 +154,7 @@ VANDRO_Thread* VANDRO_CurrentThread(void) {
 }
 
 VANDRO_Thread* VANDRO_StartThread(void (*body)(void*), void* arg, int priority) {
+    _exit_add_task_ender(endOnExit);
     {
         VANDRO_Critical lock;
         reapEnded();

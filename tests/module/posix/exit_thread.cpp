@@ -20,12 +20,19 @@ bool is(const char* ending) {
     return strstr(moduleName, ending) != nullptr;
 }
 
-// It waits, as a handler that stops a thread or a sound may: the end it is
-// part of is not taken again there.
+// It waits, and quits SDL, which stops the timer thread and the sound: the
+// end it is part of is not taken again there, and the thread that called
+// exit is not waited for in vain.
 void handler() {
     debug_printf("posix: atexit\n");
     SDL_Delay(20);
+    SDL_Quit();
     debug_printf("posix: atexit done\n");
+}
+
+void playAndExit(void*, Uint8* stream, int length) {
+    memset(stream, 0, static_cast<size_t>(length));
+    exit(9);
 }
 
 int worker(void*) {
@@ -44,8 +51,22 @@ Uint32 timerExits(Uint32, void*) {
 int main(int, char** argv) {
     moduleName = argv[0];
     atexit(handler);
-    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0)
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0)
         return 1;
+    if (is("exit_thread_audio")) {
+        // The sound engine's task runs the callback, which exits.
+        SDL_AudioSpec want = {};
+        want.freq = 22050;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = 512;
+        want.callback = playAndExit;
+        if (SDL_OpenAudio(&want, nullptr) != 0)
+            return 1;
+        SDL_PauseAudio(0);
+        for (;;)
+            SDL_Delay(10);
+    }
     if (is("exit_thread_busy")) {
         // The timer thread outranks main, which never waits but reads the
         // buttons through the video driver.

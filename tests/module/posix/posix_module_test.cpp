@@ -106,6 +106,8 @@ const Ending endings[] = {
     {"exit_thread_sem", 5, "returned", {"atexit", "atexit done"}},
     {"exit_thread_delay", 6, "returned", {"atexit", "atexit done"}},
     {"exit_thread_busy", 7, "returned", {"atexit", "atexit done"}},
+    // exit in an audio callback, on the sound engine's task.
+    {"exit_thread_audio", 9, "returned", {"atexit", "atexit done"}},
     // _exit on a thread: no handler.
     {"exit_thread_quick", 8, "returned", {}},
 };

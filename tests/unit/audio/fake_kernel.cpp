@@ -160,6 +160,15 @@ INT8U OSTaskDel(INT8U prio) {
     return OS_ERR_NONE;
 }
 
+INT8U OSTaskQuery(INT8U prio, OS_TASK_INFO* info) {
+    *info = OS_TASK_INFO{};
+    info->prio = prio == 0xFF ? static_cast<INT8U>(audio_test::currentTask) : prio;
+    return OS_ERR_NONE;
+}
+
+// The runtime's exit on a task other than the main one: these tests never exit.
+void _exit_add_task_ender(void (*)(void)) {}
+
 void OSTimeDly(INT16U ticks) {
     Block b;
     b.kind = Block::Sleep;
