@@ -18,6 +18,8 @@ namespace {
 // A signal interrupts poll at once; the time-out only bounds the wait when it
 // lands just before poll is entered.
 constexpr int kPollMillis = 200;
+// Replies waiting to go out are sent once they reach this much.
+constexpr size_t kMaxUnsent = 64 * 1024;
 } // namespace
 
 GdbConnection::GdbConnection(uint16_t port, std::function<bool()> stopRequested)
@@ -76,15 +78,34 @@ bool GdbConnection::waitReadable(int fd) const {
 }
 
 void GdbConnection::close() {
+    flush();
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
     next_ = filled_ = 0;
 }
 
+void GdbConnection::flush() {
+    size_t sent = 0;
+    while (fd_ >= 0 && sent < unsent_.size()) {
+        const ssize_t n = ::send(fd_, unsent_.data() + sent, unsent_.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            // The client is gone or stopped reading: so is the connection.
+            unsent_.clear();
+            close();
+            return;
+        }
+        sent += static_cast<size_t>(n);
+    }
+    unsent_.clear();
+}
+
 std::optional<char> GdbConnection::readByte(bool wait) {
     if (next_ < filled_)
         return received_[next_++];
+    flush(); // what the client waits for before it sends more
     if (fd_ < 0)
         return std::nullopt;
     pollfd p{fd_, POLLIN, 0};
@@ -116,7 +137,7 @@ std::optional<std::string> GdbConnection::receive() {
         if (!event)
             continue;
         const bool good = event->kind == GdbFraming::Event::Kind::Packet;
-        ::send(fd_, good ? "+" : "-", 1, MSG_NOSIGNAL);
+        unsent_ += good ? '+' : '-';
         if (good)
             return std::move(event->payload);
     }
@@ -130,18 +151,12 @@ void GdbConnection::send(const std::string& payload) {
         sum += c;
     char tail[4];
     std::snprintf(tail, sizeof tail, "#%02x", sum & 0xFF);
-    const std::string packet = "$" + payload + tail;
-    size_t sent = 0;
-    while (sent < packet.size()) {
-        const ssize_t n = ::send(fd_, packet.data() + sent, packet.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            close();
-            return;
-        }
-        sent += static_cast<size_t>(n);
-    }
+    unsent_ += '$';
+    unsent_ += payload;
+    unsent_ += tail;
+    // A client that asks much without reading gets it in parts, as before.
+    if (unsent_.size() >= kMaxUnsent)
+        flush();
     // The client acknowledges with '+'; receive() skips it with the rest.
 }
 

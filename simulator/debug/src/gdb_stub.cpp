@@ -328,6 +328,8 @@ void GdbStub::serve() {
         if (mode_ == Mode::Stopped || detached_)
             connection_->send(reply);
     }
+    // The module runs on: what was answered goes out now.
+    connection_->flush();
 }
 
 std::string GdbStub::stopReply() const {

@@ -31,7 +31,11 @@ class GdbConnection {
     bool connected() const { return fd_ >= 0; }
     // The next packet's payload; nothing when the client went away.
     std::optional<std::string> receive();
+    // Replies and acknowledgements go out together, before the connection
+    // next waits for the client, looks for an interrupt or closes, or at a
+    // flush: one system call for all that a batch of packets asks.
     void send(const std::string& payload);
+    void flush();
     // Without blocking: true when the client sent an interrupt.
     bool interrupted();
     void close();
@@ -51,6 +55,7 @@ class GdbConnection {
     std::array<char, 4096> received_{};
     size_t next_ = 0;
     size_t filled_ = 0;
+    std::string unsent_;
 };
 
 } // namespace vandro::debug
