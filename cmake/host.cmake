@@ -29,6 +29,30 @@ macro(tromble_harness_folder)
     add_compile_options(-O1 -g1)
 endmacro()
 
+# The files of test cases (`*_test.cpp`) of every target below `dir` compile
+# at -O0. Under the sanitizers, -O1 doubles their compile time (they are
+# mostly gtest's instrumented assertions) and buys nothing: a case's own code
+# runs once. Their fixtures, fakes and the code under test keep -O1, and
+# every file keeps its sanitizers. Called at the end of a harness folder's
+# CMakeLists.txt, once its targets exist.
+function(tromble_unoptimised_cases dir)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(source_dir ${target} SOURCE_DIR)
+        foreach(source ${sources})
+            if(source MATCHES "_test\\.cpp$")
+                get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
+                set_property(SOURCE ${path} DIRECTORY ${dir} APPEND PROPERTY COMPILE_OPTIONS -O0)
+            endif()
+        endforeach()
+    endforeach()
+    get_property(folders DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(folder ${folders})
+        tromble_unoptimised_cases(${folder})
+    endforeach()
+endfunction()
+
 # Sets `out` to the Debian source tree the console tree unpacked whose folder
 # matches `pattern` ("libsdl1.2-*"): the sources, not an armel build beside
 # them; empty when there is none.
