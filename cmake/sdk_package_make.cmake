@@ -4,6 +4,7 @@
 # information; for the Debian package /usr/lib/vandro-sdk, the programs'
 # links in /usr/bin and the documentation's in /usr/share/doc) and writes the
 # packages into OUT with cpack. Prints the packages' names and sizes.
+cmake_minimum_required(VERSION 3.25)
 foreach(var SDK_DIR CONFIG CPACK OUT)
     if(NOT ${var})
         message(FATAL_ERROR "sdk_package_make.cmake: ${var} is not given")
@@ -38,7 +39,39 @@ endforeach()
 file(CREATE_LINK ../../lib/vandro-sdk/share/doc/vandro-sdk ${stage}/deb/usr/share/doc/vandro-sdk
      SYMBOLIC)
 
+# The Debian packages the host programs' shared libraries come from, for the
+# Debian package's Depends: dpkg-shlibdeps over the dynamically linked ELF
+# files, found with one run of `file` (CPack's own search runs it once for
+# each of the SDK's files, 25 s of the 34 s this script took).
+file(GLOB_RECURSE staged LIST_DIRECTORIES false ${stage}/deb/*)
+execute_process(COMMAND file -N ${staged} OUTPUT_VARIABLE kinds RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "Could not run file on the staged SDK")
+endif()
+string(REGEX MATCHALL "[^\n]+: ELF[^\n]*dynamically linked" elf_lines "${kinds}")
+set(linked "")
+foreach(line ${elf_lines})
+    string(REGEX REPLACE ": ELF.*" "" path "${line}")
+    list(APPEND linked ${path})
+endforeach()
+if(NOT linked)
+    message(FATAL_ERROR "No host program found in the staged SDK")
+endif()
+# dpkg-shlibdeps wants a source package's control file, and DEBIAN to find
+# the package's root ($ORIGIN of a program's run path).
+file(MAKE_DIRECTORY ${stage}/deb/debian ${stage}/deb/DEBIAN)
+file(WRITE ${stage}/deb/debian/control "")
+execute_process(COMMAND dpkg-shlibdeps --ignore-missing-info -O ${linked}
+                WORKING_DIRECTORY ${stage}/deb RESULT_VARIABLE status
+                OUTPUT_VARIABLE shlibs ERROR_VARIABLE err OUTPUT_STRIP_TRAILING_WHITESPACE)
+file(REMOVE_RECURSE ${stage}/deb/debian ${stage}/deb/DEBIAN)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "dpkg-shlibdeps failed:\n${err}")
+endif()
+string(REGEX REPLACE "^.*Depends=" "" shlibs "${shlibs}")
+
 execute_process(COMMAND ${CPACK} --config ${CONFIG} -B ${OUT} -D STAGE=${stage}
+                -D "SHLIBS_DEPENDS=${shlibs}"
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "cpack failed:\n${out}${err}")
