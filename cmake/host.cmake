@@ -6,6 +6,16 @@ endif()
 
 add_compile_options(-Wall -Wextra)
 
+# Targets compile in batches of files (unity builds): the standard library's,
+# gtest's and Dynarmic's headers, and the templates they instantiate, are
+# compiled once a batch rather than once a file. A clean host tree takes a
+# third less time. -DCMAKE_UNITY_BUILD=OFF compiles file by file, which every
+# file must still allow: a file includes what it uses, and names its
+# file-local helpers apart from those of the files beside it.
+if(NOT DEFINED CMAKE_UNITY_BUILD)
+    set(CMAKE_UNITY_BUILD ON)
+endif()
+
 # The console tree's output folder, for host tests that run console modules.
 set(TROMBLE_CONSOLE_DIR "" CACHE PATH "Build tree of the console target")
 
@@ -33,19 +43,59 @@ endmacro()
 # at -O0. Under the sanitizers, -O1 doubles their compile time (they are
 # mostly gtest's instrumented assertions) and buys nothing: a case's own code
 # runs once. Their fixtures, fakes and the code under test keep -O1, and
-# every file keeps its sanitizers. Called at the end of a harness folder's
-# CMakeLists.txt, once its targets exist.
+# every file keeps its sanitizers. The cases of a target move to an object
+# library of their own (`<target>_cases`) with the target's flags, include
+# folders, definitions and libraries: a file with flags of its own would be
+# left out of the unity build, and compiled apart its headers and the
+# templates they instantiate cost more than its cases. Called at the end of a
+# harness folder's CMakeLists.txt, once its targets exist.
 function(tromble_unoptimised_cases dir)
     get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+            continue()
+        endif()
         get_target_property(sources ${target} SOURCES)
         get_target_property(source_dir ${target} SOURCE_DIR)
+        set(cases "")
+        set(rest "")
         foreach(source ${sources})
             if(source MATCHES "_test\\.cpp$")
                 get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
-                set_property(SOURCE ${path} DIRECTORY ${dir} APPEND PROPERTY COMPILE_OPTIONS -O0)
+                list(APPEND cases ${path})
+            else()
+                list(APPEND rest ${source})
             endif()
         endforeach()
+        if(NOT cases)
+            continue()
+        endif()
+        # Created in this folder, where a folder's imported libraries are not
+        # seen: the target's whole flags, include folders and definitions,
+        # its libraries' included, come through generator expressions.
+        set(lib ${target}_cases)
+        add_library(${lib} OBJECT ${cases})
+        foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS)
+            set_property(TARGET ${lib} PROPERTY ${property} "$<TARGET_PROPERTY:${target},${property}>")
+        endforeach()
+        set_property(TARGET ${lib} APPEND PROPERTY COMPILE_OPTIONS -O0)
+        get_target_property(standard ${target} CXX_STANDARD)
+        if(standard)
+            set_property(TARGET ${lib} PROPERTY CXX_STANDARD ${standard})
+        endif()
+        # What the target's files wait for (generated headers) they wait for too.
+        get_target_property(dependencies ${target} MANUALLY_ADDED_DEPENDENCIES)
+        get_target_property(libraries ${target} LINK_LIBRARIES)
+        foreach(dependency ${dependencies} ${libraries})
+            if(TARGET ${dependency})
+                get_target_property(imported ${dependency} IMPORTED)
+                if(NOT imported)
+                    add_dependencies(${lib} ${dependency})
+                endif()
+            endif()
+        endforeach()
+        set_property(TARGET ${target} PROPERTY SOURCES ${rest} $<TARGET_OBJECTS:${lib}>)
     endforeach()
     get_property(folders DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
     foreach(folder ${folders})

@@ -2,6 +2,7 @@
 // through the installed SDK with only a build file of ours, and played
 // headless with a scripted input: each must reach its game screen, keep
 // drawing, and neither fault nor end.
+#include "installed_sdk.h"
 #include "outside_project.h"
 
 #include <frame.h>
@@ -17,11 +18,11 @@
 
 namespace fs = std::filesystem;
 using sdk_test::describe;
+using sdk_test::kSdk;
 using sdk_test::OutsideProject;
 
 namespace {
 
-const fs::path kSdk = SDK_DIR;
 const fs::path kSources = GAMES_SOURCES;
 const fs::path kBuildFiles = GAMES_BUILD_FILES;
 

@@ -1,6 +1,7 @@
 // vandro-new, from the installed SDK: the project it writes builds, plays and
 // passes its own scenarios at once, as a developer types the commands in it;
 // its test catches a module that draws elsewhere; bad requests write nothing.
+#include "installed_sdk.h"
 #include "outside_project.h"
 
 #include <sim_support/files.h>
@@ -15,12 +16,11 @@
 
 namespace fs = std::filesystem;
 using sdk_test::describe;
+using sdk_test::kSdk;
 using sdk_test::OutsideProject;
 using sdk_test::runIn;
 
 namespace {
-
-const fs::path kSdk = SDK_DIR;
 
 // Configures, builds and tests the project in `dir` exactly as its README
 // line says, with the build tool CMake picks by itself; the status of ctest.

@@ -2,6 +2,7 @@
 // copy of a project in a temporary folder, configured with only the installed
 // SDK, linked through vandro_add_module and run headless in the SDK's
 // vandro-sim, each judged by its own verdict.
+#include "installed_sdk.h"
 #include "outside_project.h"
 
 #include <frame.h>
@@ -23,13 +24,12 @@
 
 namespace fs = std::filesystem;
 using sdk_test::describe;
+using sdk_test::kSdk;
 using sdk_test::firstSound;
 using sdk_test::OutsideProject;
 using sdk_test::wavSamples;
 
 namespace {
-
-const fs::path kSdk = SDK_DIR;
 
 // Configures and builds; false (with the reason recorded) when either fails.
 void configureAndBuild(const OutsideProject& project, const fs::path& sdk) {

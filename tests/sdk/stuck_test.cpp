@@ -3,6 +3,7 @@
 // main task's deadlock each end the run with their own status and reason,
 // list every task, and name the module's sources relative to its project,
 // with one unit of time, in the text and in the JSON report alike.
+#include "installed_sdk.h"
 #include "outside_project.h"
 
 #include <sim_support/files.h>
@@ -18,11 +19,10 @@
 
 namespace fs = std::filesystem;
 using sdk_test::describe;
+using sdk_test::kSdk;
 using sdk_test::OutsideProject;
 
 namespace {
-
-const fs::path kSdk = SDK_DIR;
 
 struct StuckCase {
     const char* name;

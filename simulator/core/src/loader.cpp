@@ -2,6 +2,7 @@
 
 #include "vandro/sim/guest_layout.h"
 #include "vandro/sim/guest_memory.h"
+#include "vandro/sim/hex.h"
 #include "vandro/sim/service_table.h"
 
 #include <modimage/image.h>
@@ -14,14 +15,7 @@ namespace vandro::sim {
 
 namespace {
 
-constexpr uint32_t kSvc = 0xEF000000;
 constexpr uint32_t kBxLr = 0xE12FFF1E;
-
-std::string hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08x", value);
-    return text;
-}
 
 [[noreturn]] void refuse(const std::string& why) {
     throw LoadError("bad module image: " + why);
@@ -63,7 +57,7 @@ void patchSlots(const modimage::Image& image, GuestMemory& memory, const Service
         if (!insideAny(image, import.slotAddress, 8))
             refuse("the slot of \"" + import.name + "\" at " + hex(import.slotAddress) +
                    " lies outside the loaded segments");
-        memory.write32(import.slotAddress, kSvc | *number);
+        memory.write32(import.slotAddress, ServiceTable::callInstruction(*number));
         memory.write32(import.slotAddress + 4, kBxLr);
     }
 }

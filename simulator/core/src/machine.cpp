@@ -1,6 +1,7 @@
 #include "vandro/sim/machine.h"
 
 #include "vandro/sim/guest_layout.h"
+#include "vandro/sim/hex.h"
 
 #include <modimage/services.h>
 
@@ -13,16 +14,9 @@ namespace vandro::sim {
 
 namespace {
 
-constexpr uint32_t kSvc = 0xEF000000;
 constexpr uint32_t kAppReturnStub = layout::kAppReturnStub;
 constexpr uint32_t kTaskReturnStub = layout::kTaskReturnStub;
 constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
-
-std::string hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08x", value);
-    return text;
-}
 
 } // namespace
 
@@ -86,8 +80,8 @@ void Machine::installFirmware() {
     debugServices_.install(services_);
     // Where AppMain and task bodies return to: a call into the firmware that
     // never comes back.
-    memory_.write32(kAppReturnStub, kSvc | ServiceTable::kAppReturn);
-    memory_.write32(kTaskReturnStub, kSvc | ServiceTable::kTaskReturn);
+    memory_.write32(kAppReturnStub, ServiceTable::callInstruction(ServiceTable::kAppReturn));
+    memory_.write32(kTaskReturnStub, ServiceTable::callInstruction(ServiceTable::kTaskReturn));
 }
 
 void Machine::writeModulePath(const std::string& path) {

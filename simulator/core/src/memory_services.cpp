@@ -1,6 +1,7 @@
 #include "vandro/sim/cpu.h"
 #include "vandro/sim/firmware_heap.h"
 #include "vandro/sim/heap_guard.h"
+#include "vandro/sim/hex.h"
 #include "vandro/sim/run_control.h"
 #include "vandro/sim/service_table.h"
 #include "vandro/sim/services.h"
@@ -10,12 +11,6 @@
 namespace vandro::sim {
 
 namespace {
-
-std::string hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08x", value);
-    return text;
-}
 
 std::string sized(uint32_t size) {
     return "a " + std::to_string(size) + "-byte block";

@@ -2,8 +2,6 @@
 
 namespace vandro::debug {
 
-namespace {
-
 int hexDigit(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -13,8 +11,6 @@ int hexDigit(char c) {
         return c - 'A' + 10;
     return -1;
 }
-
-} // namespace
 
 std::optional<GdbFraming::Event> GdbFraming::feed(char c) {
     switch (state_) {

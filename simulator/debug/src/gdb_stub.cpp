@@ -65,14 +65,11 @@ std::string hexWord(uint32_t value) {
 // What comes from the client is checked to the letter: anything but hex
 // digits, an odd count of them or a number past 32 bits is refused (the
 // packet is answered with an error), never read as some other number.
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    throw std::invalid_argument("not a hex digit");
+int digit(char c) {
+    const int value = hexDigit(c);
+    if (value < 0)
+        throw std::invalid_argument("not a hex digit");
+    return value;
 }
 
 std::vector<uint8_t> parseHex(const std::string& text) {
@@ -81,7 +78,7 @@ std::vector<uint8_t> parseHex(const std::string& text) {
     std::vector<uint8_t> out;
     out.reserve(text.size() / 2);
     for (size_t i = 0; i < text.size(); i += 2)
-        out.push_back(static_cast<uint8_t>(hexDigit(text[i]) * 16 + hexDigit(text[i + 1])));
+        out.push_back(static_cast<uint8_t>(digit(text[i]) * 16 + digit(text[i + 1])));
     return out;
 }
 
@@ -90,7 +87,7 @@ uint32_t number(const std::string& text) {
         throw std::invalid_argument("not a 32-bit hex number");
     uint32_t value = 0;
     for (char c : text)
-        value = value * 16 + static_cast<uint32_t>(hexDigit(c));
+        value = value * 16 + static_cast<uint32_t>(digit(c));
     return value;
 }
 

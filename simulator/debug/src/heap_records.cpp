@@ -2,6 +2,7 @@
 
 #include "vandro/sim/debug_hook.h"
 #include "vandro/sim/heap_guard.h"
+#include "vandro/sim/hex.h"
 #include "vandro/sim/run_control.h"
 #include "vandro/sim/service_table.h"
 
@@ -9,6 +10,8 @@
 #include <set>
 
 namespace vandro::debug {
+
+using sim::hex;
 
 namespace {
 
@@ -52,12 +55,6 @@ const std::set<std::string>& deallocatorNames() {
                                                 "_ZdlPvRKSt9nothrow_t",
                                                 "_ZdaPvRKSt9nothrow_t"};
     return names;
-}
-
-std::string hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08x", value);
-    return text;
 }
 
 std::string bytes(uint32_t n) {

@@ -2,6 +2,7 @@
 
 #include "vandro/sim/debug_hook.h"
 #include "vandro/sim/guest_memory.h"
+#include "vandro/sim/hex.h"
 #include "vandro/sim/service_table.h"
 #include "vandro/sim/virtual_clock.h"
 
@@ -11,6 +12,8 @@
 #include <ostream>
 
 namespace vandro::debug {
+
+using sim::hex;
 
 namespace {
 
@@ -54,12 +57,6 @@ std::string quoted(const std::string& text) {
         }
     }
     return out + "\"";
-}
-
-std::string hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08x", value);
-    return text;
 }
 
 // Frames searched for the module's own caller: the runtime's calls nest a

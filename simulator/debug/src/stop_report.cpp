@@ -1,5 +1,6 @@
 #include "vandro/debug/stop_report.h"
 
+#include "vandro/sim/hex.h"
 #include "vandro/sim/kernel.h"
 #include "vandro/sim/run_control.h"
 
@@ -7,13 +8,9 @@
 
 namespace vandro::debug {
 
-namespace {
+using sim::hex;
 
-std::string hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08x", value);
-    return text;
-}
+namespace {
 
 const char* stateOf(const sim::Task& task) {
     switch (task.wait) {

@@ -16,6 +16,11 @@
 
 namespace game_e2e {
 
+// The splash is up well before this (loading takes about 0.13 s), and the
+// port's start-up lock on the buttons has run out.
+constexpr double kPressA = 0.5;
+constexpr int kStill = 69; // vandro-sim's status when --until ends a run
+
 class GameModuleTest : public ::testing::Test {
   protected:
     // A headless run of this test's copy of the module; `name` tells several

@@ -10,11 +10,7 @@
 namespace game_e2e {
 namespace {
 
-// The splash is up well before this (loading takes about 0.13 s), and the
-// port's start-up lock on the buttons has run out.
-constexpr double kPressA = 0.5;
 constexpr double kFrame = 1.0 / 60;
-constexpr int kStill = 69; // vandro-sim's status when --until ends a run
 
 class GameScreens : public GameModuleTest {};
 

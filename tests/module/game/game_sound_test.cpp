@@ -10,8 +10,6 @@
 namespace game_e2e {
 namespace {
 
-constexpr double kPressA = 0.5;
-constexpr int kStill = 69; // vandro-sim's status when --until ends a run
 // The game plays its music at half of SDL_mixer's full volume.
 constexpr int kMusicVolume = 64;
 constexpr int kMixerFull = 128;

@@ -1,3 +1,4 @@
+#include "key_bits.h"
 #include "temp_dir.h"
 #include "vandro/frontend/error.h"
 #include "vandro/frontend/input_script.h"
@@ -5,14 +6,6 @@
 #include <gtest/gtest.h>
 
 using namespace vandro::frontend;
-
-namespace {
-
-constexpr uint32_t kA = 1u << 31;
-constexpr uint32_t kB = 1u << 12;
-constexpr uint32_t kLeft = 1u << 28;
-
-} // namespace
 
 TEST(InputRecorder, RecordingReplaysTheSameStatesAtEveryPoll) {
     // Polls every 16667 us with a few changes, one of them on quit alone.

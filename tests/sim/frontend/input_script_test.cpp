@@ -1,3 +1,4 @@
+#include "key_bits.h"
 #include "temp_dir.h"
 #include "vandro/frontend/error.h"
 #include "vandro/frontend/input_script.h"
@@ -7,10 +8,6 @@
 using namespace vandro::frontend;
 
 namespace {
-
-constexpr uint32_t kA = 1u << 31;
-constexpr uint32_t kUp = 1u << 20;
-constexpr uint32_t kStart = 1u << 7;
 
 struct Expected {
     uint64_t time;

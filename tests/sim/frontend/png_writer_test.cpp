@@ -12,7 +12,7 @@ using namespace vandro::frontend;
 
 namespace {
 
-struct Picture {
+struct ReadBack {
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     png_uint_32 format = 0;
@@ -25,12 +25,12 @@ struct Picture {
 };
 
 // Reads the file back with libpng, keeping its own format to check it.
-Picture readPng(const std::string& path) {
+ReadBack readBack(const std::string& path) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     EXPECT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
-    Picture picture{image.width, image.height, image.format, {}};
+    ReadBack picture{image.width, image.height, image.format, {}};
     image.format = PNG_FORMAT_RGB;
     picture.rgb.resize(PNG_IMAGE_SIZE(image));
     EXPECT_TRUE(png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr))
@@ -53,7 +53,7 @@ TEST(PngWriter, PanelFrameReadsBackPixelForPixel) {
 
     TempDir dir;
     writePng(dir.file("shot.png"), FrameView::panel(frame.data()));
-    const Picture p = readPng(dir.file("shot.png"));
+    const ReadBack p = readBack(dir.file("shot.png"));
 
     EXPECT_EQ(p.width, 320u);
     EXPECT_EQ(p.height, 240u);
@@ -75,7 +75,7 @@ TEST(PngWriter, HonoursRowPitchOfAnySize) {
     };
     TempDir dir;
     writePng(dir.file("small.png"), {words.data(), 3, 2, 5 * 4});
-    const Picture p = readPng(dir.file("small.png"));
+    const ReadBack p = readBack(dir.file("small.png"));
     ASSERT_EQ(p.width, 3u);
     ASSERT_EQ(p.height, 2u);
     EXPECT_EQ(p.at(2, 0), 0x070809u);

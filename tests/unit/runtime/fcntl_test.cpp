@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr int kRead = 1, kWrite = 2, kReadWrite = 3, kAppend = 4, kCreate = 8, kTrunc = 0x400;
-
 class FcntlTest : public RuntimeTest {
   protected:
     void SetUp() override {

@@ -9,6 +9,9 @@
 #include "fake_firmware.h"
 #include "runtime_api.h"
 
+// The module's open flags, as its <fcntl.h> numbers them.
+constexpr int kRead = 1, kWrite = 2, kReadWrite = 3, kAppend = 4, kCreate = 8, kTrunc = 0x400;
+
 class RuntimeTest : public ::testing::Test {
   protected:
     void SetUp() override {

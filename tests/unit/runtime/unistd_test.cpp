@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kRead = 1, kWrite = 2, kReadWrite = 3, kCreate = 8;
-
 class UnistdTest : public ModuleFolderTest {
   protected:
     void SetUp() override {

@@ -11,7 +11,7 @@
 namespace modimage {
 namespace {
 
-std::string hex(uint32_t value) {
+std::string upperHex(uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", value);
     return text;
@@ -52,7 +52,7 @@ class Verifier {
         if (h.osAbi != kOsAbi)
             problem("OS/ABI byte is " + std::to_string(h.osAbi) + ", expected 97");
         if (h.flags != kHeaderFlags)
-            problem("header flags are " + hex(h.flags) + ", expected 0x00000202");
+            problem("header flags are " + upperHex(h.flags) + ", expected 0x00000202");
     }
 
     void checkNoRelocations() {
@@ -76,7 +76,7 @@ class Verifier {
     void checkImageSegment() {
         const Segment& s = image_.segments[0];
         if (s.vaddr != kLoadAddress)
-            problem("the first segment is at " + hex(s.vaddr) + ", expected 0x13800000");
+            problem("the first segment is at " + upperHex(s.vaddr) + ", expected 0x13800000");
         if (s.flags != (elf::kPfR | elf::kPfW | elf::kPfX))
             problem("the first segment's flags are " + std::to_string(s.flags) +
                     ", expected readable, writable and executable (7)");
@@ -94,8 +94,8 @@ class Verifier {
         const Segment& first = image_.segments[0];
         const Segment& s = image_.segments[1];
         if (s.vaddr != first.vaddr + first.memsz)
-            problem("the second segment is at " + hex(s.vaddr) +
-                    ", expected directly after .bss at " + hex(first.vaddr + first.memsz));
+            problem("the second segment is at " + upperHex(s.vaddr) +
+                    ", expected directly after .bss at " + upperHex(first.vaddr + first.memsz));
         if (s.flags != (elf::kPfR | elf::kPfW))
             problem("the second segment's flags are " + std::to_string(s.flags) +
                     ", expected readable and writable (6)");
@@ -163,7 +163,7 @@ class Verifier {
             uint32_t expected = kLoadAddress + kSlotSize * import.index;
             if (import.slotAddress != expected) {
                 problem("import " + std::to_string(import.index) + " (" + import.name +
-                        "): slot at " + hex(import.slotAddress) + ", expected " + hex(expected));
+                        "): slot at " + upperHex(import.slotAddress) + ", expected " + upperHex(expected));
                 continue;
             }
             auto bytes = fileBytesAt(image_, import.slotAddress, kSlotSize);
@@ -193,7 +193,7 @@ class Verifier {
         for (const Import& import : image_.imports) {
             if (import.nameAddress != next)
                 problem("import " + std::to_string(import.index) + " (" + import.name +
-                        "): name at " + hex(import.nameAddress) + ", expected " + hex(next) +
+                        "): name at " + upperHex(import.nameAddress) + ", expected " + upperHex(next) +
                         " (names back to back, each padded to 4 bytes)");
             uint32_t length = padded(import.name.size());
             auto bytes = fileBytesAt(image_, import.nameAddress, length);
@@ -226,7 +226,7 @@ class Verifier {
                 problem("the export entry's name is not the start of .export_string");
         }
         if (!inText(image_.appMain) || image_.appMain % 4 != 0)
-            problem("AppMain at " + hex(image_.appMain) + " is not ARM code in .text");
+            problem("AppMain at " + upperHex(image_.appMain) + " is not ARM code in .text");
     }
 
     void checkSectionInfo() {
@@ -237,23 +237,23 @@ class Verifier {
         if (!image_.segments.empty()) {
             const Segment& first = image_.segments[0];
             if (info.rawSize != first.bytes.size())
-                problem("section info word 0 (raw size) is " + hex(info.rawSize) +
-                        ", the raw image is " + hex(static_cast<uint32_t>(first.bytes.size())));
+                problem("section info word 0 (raw size) is " + upperHex(info.rawSize) +
+                        ", the raw image is " + upperHex(static_cast<uint32_t>(first.bytes.size())));
             if (info.rawVsize != first.memsz)
-                problem("section info word 3 (in-memory size) is " + hex(info.rawVsize) +
-                        ", the module occupies " + hex(first.memsz));
+                problem("section info word 3 (in-memory size) is " + upperHex(info.rawVsize) +
+                        ", the module occupies " + upperHex(first.memsz));
         }
         if (info.rawVma != kRawVma)
-            problem("section info word 2 is " + hex(info.rawVma) + ", expected 0x27000000");
+            problem("section info word 2 is " + upperHex(info.rawVma) + ", expected 0x27000000");
         auto dll = image_.symbols.find("DLLMain");
         if (dll != image_.symbols.end() ? info.dllMain != dll->second : !inText(info.dllMain))
-            problem("section info word 1 (" + hex(info.dllMain) + ") is not DLLMain's address");
+            problem("section info word 1 (" + upperHex(info.dllMain) + ") is not DLLMain's address");
     }
 
     void checkSymbol(const std::string& name, uint32_t expected) {
         auto it = image_.symbols.find(name);
         if (it != image_.symbols.end() && it->second != expected)
-            problem("symbol " + name + " is at " + hex(it->second) + ", expected " + hex(expected));
+            problem("symbol " + name + " is at " + upperHex(it->second) + ", expected " + upperHex(expected));
     }
 
     // Cross-checks against the symbol table, when the image keeps one.

@@ -53,6 +53,10 @@ class ServiceTable {
     static constexpr uint32_t kAppReturn = 0x1000;
     static constexpr uint32_t kTaskReturn = 0x1001;
 
+    // The instruction that calls service `number`: SVC with the number as its
+    // comment field, which is how the execution core tells the services apart.
+    static constexpr uint32_t callInstruction(uint32_t number) { return 0xEF000000 | number; }
+
     explicit ServiceTable(std::vector<std::string> names);
 
     // Throws std::logic_error for a name outside the list.

@@ -6,6 +6,9 @@
 
 namespace vandro::debug {
 
+// The value of a hex digit of either case, or -1 for any other character.
+int hexDigit(char c);
+
 // The remote protocol's framing, one byte at a time: `$payload#xx`, where xx
 // is the payload's sum modulo 256 in two hex digits. Bytes outside a packet
 // (acknowledgements, a stray 0x03 while stopped) are skipped. A packet whose
