@@ -15,6 +15,12 @@ add_compile_options(-Wall -Wextra)
 if(NOT DEFINED CMAKE_UNITY_BUILD)
     set(CMAKE_UNITY_BUILD ON)
 endif()
+if(CMAKE_UNITY_BUILD)
+    # A batch includes its files, so GCC takes each for a header, where a
+    # class deriving from one in an anonymous namespace (a test's fixture)
+    # deserves the warning; in a file of its own it does not.
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()
 
 # The console tree's output folder, for host tests that run console modules.
 set(TROMBLE_CONSOLE_DIR "" CACHE PATH "Build tree of the console target")

@@ -48,6 +48,7 @@ GuestMemory::GuestMemory(bool wholeAddressSpace)
         (*pageTable_)[(base_ >> kPageBits) + page] = block_ + (size_t{page} << kPageBits);
     codePages_.assign(pages, false);
     watchedPages_.assign(pages, false);
+    fetchedCode_.resize(pages);
 }
 
 // The guest's whole 4 GiB address space, inaccessible but for guest RAM, lets
@@ -131,14 +132,25 @@ void GuestMemory::clear() {
 
 std::vector<uint32_t> GuestMemory::takeChangedCode() {
     std::vector<uint32_t> changed;
-    for (auto it = codeWords_.begin(); it != codeWords_.end();) {
-        if (read32(it->first) != it->second) {
-            changed.push_back(it->first);
-            it = codeWords_.erase(it);
-        } else {
-            codePages_[(it->first - base_) >> kPageBits] = true;
-            ++it;
+    for (uint32_t page = 0; page < fetchedCode_.size(); ++page) {
+        std::unique_ptr<FetchedCode>& code = fetchedCode_[page];
+        if (!code)
+            continue;
+        const uint8_t* bytes = block_ + (size_t{page} << kPageBits);
+        for (unsigned i = 0; i < kWordsPerPage; ++i) {
+            if (!code->fetched[i])
+                continue;
+            uint32_t now;
+            std::memcpy(&now, bytes + i * 4, 4);
+            if (now != code->words[i]) {
+                changed.push_back(base_ + (page << kPageBits) + i * 4);
+                code->fetched.reset(i);
+            }
         }
+        if (code->fetched.any())
+            codePages_[page] = true;
+        else
+            code.reset();
     }
     return changed;
 }
@@ -259,9 +271,21 @@ bool GuestMemory::watched(uint32_t address, uint64_t size) const {
 }
 
 void GuestMemory::noteCodeFetch(uint32_t address) {
-    if (contains(address, 4)) {
-        codePages_[(address - base_) >> kPageBits] = true;
-        codeWords_[address] = read32(address);
+    if (!contains(address, 4))
+        return;
+    // A fetch across a word boundary counts as a fetch of both words.
+    for (uint32_t word = address & ~3u; word < address + 4; word += 4) {
+        if (!contains(word, 4))
+            break;
+        const uint32_t offset = word - base_;
+        const uint32_t page = offset >> kPageBits;
+        codePages_[page] = true;
+        std::unique_ptr<FetchedCode>& code = fetchedCode_[page];
+        if (!code)
+            code = std::make_unique<FetchedCode>();
+        const unsigned index = (offset & ((1u << kPageBits) - 1)) >> 2;
+        code->fetched.set(index);
+        std::memcpy(&code->words[index], block_ + offset, 4);
     }
 }
 

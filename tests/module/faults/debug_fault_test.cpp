@@ -109,8 +109,9 @@ TEST_P(DebugFault, IsNamedWithItsSitesAndEveryFrame) {
         EXPECT_NE(line.find(where), std::string::npos) << frame << ": " << line;
         const std::string key = "stop_frame_" + std::to_string(i) + "_";
         EXPECT_EQ(report.text(key + "function"), function) << json;
-        if (!where.empty())
+        if (!where.empty()) {
             EXPECT_NE(report.text(key + "source").find(where), std::string::npos) << json;
+        }
         names += (i ? " <- " : "") + function;
     }
     EXPECT_EQ(report.text("stop_backtrace").rfind(names, 0), 0u) << json;

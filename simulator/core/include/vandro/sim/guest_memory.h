@@ -1,13 +1,13 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -133,7 +133,15 @@ class GuestMemory {
     std::vector<bool> codePages_;
     std::vector<bool> watchedPages_;
     WatchFilter watchFilter_;
-    std::unordered_map<uint32_t, uint32_t> codeWords_; // address -> word as fetched
+    // The code words fetched on a page of RAM, as they read when fetched:
+    // a page's words are compared in one pass over memory that is already
+    // in order, where a map of every word fetched costs a cache miss a word.
+    static constexpr unsigned kWordsPerPage = (1u << kPageBits) / 4;
+    struct FetchedCode {
+        std::bitset<kWordsPerPage> fetched;
+        std::array<uint32_t, kWordsPerPage> words;
+    };
+    std::vector<std::unique_ptr<FetchedCode>> fetchedCode_; // by page of RAM
     CodeWriteObserver observer_;
     HostWriteObserver hostObserver_;
 };
