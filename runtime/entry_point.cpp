@@ -24,6 +24,9 @@ extern _initterm_fn __DTOR_END__[];
 int main(int argc, char** argv);
 
 char* _app_path;
+// main's arguments. The program's name is argv[0], set before the
+// constructors run, for runtime/progname.cpp's to read.
+char* _main_argv[2];
 jmp_buf _libc_exit_jmp_buf;
 int32_t _libc_exit_status;
 _initterm_fn* _atexit_table;
@@ -139,6 +142,7 @@ int32_t AppMain(const uint16_t* respath, void* unknown) {
     if (tempPath == nullptr)
         return 1;
     _app_path = recordDirectory(tempPath);
+    _main_argv[0] = tempPath;
     _exit_task_record_main();
     initterm(__CTOR_LIST__, __CTOR_END__);
     _dtor_next = __DTOR_LIST__;
@@ -146,8 +150,7 @@ int32_t AppMain(const uint16_t* respath, void* unknown) {
     // volatile: the value must survive the long jump back from exit.
     volatile int32_t status;
     if (setjmp(_libc_exit_jmp_buf) == 0) {
-        char* argv[] = {tempPath, nullptr};
-        status = main(1, argv);
+        status = main(1, _main_argv);
     } else {
         status = _libc_exit_status;
     }

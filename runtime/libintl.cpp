@@ -1,5 +1,7 @@
 // gettext without catalogues: every text is its own translation. The domain
-// is remembered, so that textdomain answers what was set.
+// is remembered, so that textdomain answers what was set. A program's
+// configure check (AM_GNU_GETTEXT) finds it as GNU gettext in the C library,
+// as with glibc, through <libintl.h>'s macros or the two variables below.
 #include <libintl.h>
 #include <string.h>
 
@@ -14,6 +16,14 @@ char* plain(const char* text) {
 } // namespace
 
 extern "C" {
+
+int _nl_msg_cat_cntr;
+// glibc's list of bindings starts empty too; the checks that name it only
+// link, but a read through it finds a 0 rather than a fault.
+namespace {
+int _nl_no_binding;
+}
+int* _nl_domain_bindings = &_nl_no_binding;
 
 char* gettext(const char* msgid) {
     return plain(msgid);

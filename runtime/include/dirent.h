@@ -54,4 +54,7 @@ int alphasort(const struct dirent** a, const struct dirent** b);
 }
 #endif
 
+/* glibc's *64 names for the GNU dialect (runtime/large_file.h). */
+#include "runtime/large_file.h"
+
 #endif

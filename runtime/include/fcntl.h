@@ -25,4 +25,7 @@
 #define F_SETOWN 9
 #define F_GETOWN 10
 
+/* glibc's *64 names for the GNU dialect (runtime/large_file.h). */
+#include "runtime/large_file.h"
+
 #endif

@@ -10,6 +10,12 @@
 /* As glibc's does: programs take setlocale and LC_ALL from here. */
 #include <locale.h>
 
+/* What the GNU gettext family of configure checks (AM_GNU_GETTEXT) looks for
+   to take the C library's gettext as GNU's, as it does with glibc: these two
+   macros, or, in older checks, the two variables below. */
+#define __USE_GNU_GETTEXT 1
+#define __GNU_GETTEXT_SUPPORTED_REVISION(major) ((major) == 0 || (major) == 1 ? 1 : -1)
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -24,6 +30,11 @@ char* dcngettext(const char* domain, const char* msgid, const char* plural, unsi
 char* textdomain(const char* domain);
 char* bindtextdomain(const char* domain, const char* folder);
 char* bind_textdomain_codeset(const char* domain, const char* codeset);
+
+/* Counts catalogues loaded (never any) and lists the domains bound to a
+   folder (none kept); configure checks link against them. */
+extern int _nl_msg_cat_cntr;
+extern int* _nl_domain_bindings;
 
 #ifdef __cplusplus
 }

@@ -60,8 +60,16 @@ FILE* tmpfile(void);
 char* tmpnam(char* name);
 int ungetc(int c, FILE* stream);
 
+/* No command runs beside the module: popen fails with ENOSYS, pclose with
+   ECHILD (runtime/popen.cpp). */
+FILE* popen(const char* command, const char* mode);
+int pclose(FILE* stream);
+
 #ifdef __cplusplus
 }
 #endif
+
+/* glibc's *64 names for the GNU dialect (runtime/large_file.h). */
+#include "runtime/large_file.h"
 
 #endif

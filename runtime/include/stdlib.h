@@ -11,4 +11,10 @@
 
 #include "runtime/heap.h"
 
+/* As glibc's does for the default and GNU dialects: programs use uint,
+   ushort, ulong, off_t and pid_t after <stdlib.h> alone. */
+#if __MISC_VISIBLE
+#include <sys/types.h>
+#endif
+
 #endif

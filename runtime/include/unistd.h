@@ -17,4 +17,7 @@
 
 #include "runtime/unistd_api.h"
 
+/* glibc's *64 names for the GNU dialect (runtime/large_file.h). */
+#include "runtime/large_file.h"
+
 #endif

@@ -23,6 +23,10 @@
 extern "C" {
 #endif
 int sigsuspend(const sigset_t* mask);
+/* A signal's description after a message, on stderr (runtime/psignal.cpp). */
+#if __POSIX_VISIBLE >= 200809
+void psiginfo(const siginfo_t* info, const char* message);
+#endif
 #ifdef __cplusplus
 }
 #endif

@@ -22,4 +22,7 @@ int lstat(const char* __restrict path, struct stat* __restrict buf);
 }
 #endif
 
+/* glibc's *64 names for the GNU dialect (runtime/large_file.h). */
+#include "runtime/large_file.h"
+
 #endif
