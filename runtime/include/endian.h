@@ -8,10 +8,12 @@
 
 #include_next <endian.h>
 
+#ifndef __BYTE_ORDER
 #define __LITTLE_ENDIAN _LITTLE_ENDIAN
 #define __BIG_ENDIAN _BIG_ENDIAN
 #define __PDP_ENDIAN _PDP_ENDIAN
 #define __BYTE_ORDER _BYTE_ORDER
 #define __FLOAT_WORD_ORDER _BYTE_ORDER
+#endif
 
 #endif

@@ -9,6 +9,12 @@
 #ifndef RUNTIME_FEATURES_H
 #define RUNTIME_FEATURES_H
 
+#if defined(__has_include_next) && __has_include_next(<features.h>)
+/* A C library with its own: the host's, where the runtime's host tests
+   compile its files with these headers first. */
+#include_next <features.h>
+#else
+
 #include <sys/cdefs.h>
 #include <sys/features.h>
 
@@ -57,6 +63,8 @@
 #endif
 #if defined(_LARGEFILE64_SOURCE) || defined(_GNU_SOURCE)
 #define __USE_LARGEFILE64 1
+#endif
+
 #endif
 
 #endif
