@@ -2,6 +2,8 @@
 // memory, loadable code) fails as POSIX says a system without it fails, each
 // call with its errno; what needs none of it (address conversions, numeric
 // lookups, the termios record, scattered reads and writes) works.
+// The POSIX names, as a desktop compiler shows them without asking.
+#define _DEFAULT_SOURCE 1
 #include "desktop_check.h"
 
 #include <arpa/inet.h>

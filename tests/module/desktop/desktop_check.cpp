@@ -3,6 +3,8 @@
 // desktop_check runs every table of cases and reports "desktop: GROUP CASE
 // ok" (or FAIL) on the debug console; the others end the module through err,
 // errx or error, whose status and message the host test checks.
+// The POSIX names, as a desktop compiler shows them without asking.
+#define _DEFAULT_SOURCE 1
 #include "desktop_check.h"
 
 #include <err.h>

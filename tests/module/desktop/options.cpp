@@ -2,6 +2,8 @@
 // call returns, optind at the end and argv as the scan left it (GNU's scan
 // moves operands behind the options). Messages go to stderr, which the host
 // test reads from the debug console.
+// The POSIX names, as a desktop compiler shows them without asking.
+#define _DEFAULT_SOURCE 1
 #include "desktop_check.h"
 
 #include <getopt.h>
