@@ -97,6 +97,11 @@ long systemCommand() { return system("ls"); }
 long popenCall() { return popen("ls", "r") == nullptr ? -1 : 0; }
 long pcloseStream() { return pclose(stdout); }
 long killOther() { return kill(getpid() + 1, SIGTERM); }
+long setsidCall() { return setsid(); }
+long setpgidOwn() { return setpgid(0, 0); }
+long setpgidOther() { return setpgid(getpid() + 1, 0); }
+long getsidOther() { return getsid(getpid() + 1); }
+long killpgOther() { return killpg(getpgrp() + 1, SIGTERM); }
 
 long shmgetCall() { return shmget(IPC_PRIVATE, 4096, IPC_CREAT | 0600); }
 long shmatCall() { return reinterpret_cast<long>(shmat(1, nullptr, 0)); }
@@ -147,6 +152,11 @@ const Failing kFailing[] = {
     {"popen", popenCall, -1, ENOSYS},
     {"pclose_of_a_stream_not_from_popen", pcloseStream, -1, ECHILD},
     {"kill_of_another_process", killOther, -1, ESRCH},
+    {"setsid_of_the_session_leader", setsidCall, -1, EPERM},
+    {"setpgid_of_the_session_leader", setpgidOwn, -1, EPERM},
+    {"setpgid_of_another_process", setpgidOther, -1, ESRCH},
+    {"getsid_of_another_process", getsidOther, -1, ESRCH},
+    {"killpg_of_another_group", killpgOther, -1, ESRCH},
     {"shmget", shmgetCall, -1, ENOSYS},
     {"shmat", shmatCall, -1, ENOSYS},
     {"shm_open", shmOpenCall, -1, ENOSYS},
@@ -179,6 +189,20 @@ struct Check {
 
 bool systemWithoutACommandSaysNoShell() {
     return system(nullptr) == 0;
+}
+
+// The module leads its own group and session, and may signal its group.
+int groupSignals;
+void countGroupSignal(int) {
+    ++groupSignals;
+}
+
+bool theModuleLeadsItsGroupAndSession() {
+    pid_t self = getpid();
+    signal(SIGUSR2, countGroupSignal);
+    bool signalled = killpg(getpgrp(), SIGUSR2) == 0 && groupSignals == 1;
+    signal(SIGUSR2, SIG_DFL);
+    return getpgrp() == self && getpgid(0) == self && getsid(0) == self && signalled;
 }
 
 bool posixSpawnAnswersENOSYS() {
@@ -368,6 +392,7 @@ bool vectorsWriteAndReadInOrder() {
 const Check kChecks[] = {
     {"system_without_a_command_says_no_shell", systemWithoutACommandSaysNoShell},
     {"posix_spawn_answers_ENOSYS", posixSpawnAnswersENOSYS},
+    {"the_module_leads_its_group_and_session", theModuleLeadsItsGroupAndSession},
     {"dlopen_fails_and_says_why_once", dlopenFailsAndSaysWhyOnce},
     {"termios_record_works", termiosRecordWorks},
     {"addresses_read_and_write", addressesReadAndWrite},

@@ -67,6 +67,7 @@ void runHabits() {
     desktopReport("habits", "cdefs_and_features", glibcCdefs());
     desktopReport("habits", "gettext_found_by_configure", gettextConfigureCheck());
     desktopReport("habits", "gettext_found_by_older_configure", gettextOlderConfigureCheck());
+    desktopReport("habits", "secure_getenv_is_getenv", gnuSecureGetenv());
     bool made = mkdir("desktop_dir/large", 0755) == 0 && makeFile("desktop_dir/large/five", "12345");
     desktopReport("habits", "large_file_names_with_gnu_source",
                   made && largeFileNamesWithGnuSource("desktop_dir/large/five", "desktop_dir/large"));

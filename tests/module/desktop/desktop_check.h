@@ -19,6 +19,7 @@ void desktopNote(const char* group, const char* name, const char* text);
 // returns 1 when the file and folder it is given read back through them.
 int largeFileNamesWithGnuSource(const char* file, const char* folder);
 int largeFileNamesWithLargeFileSource(const char* file, const char* folder);
+int gnuSecureGetenv(void);
 
 // What glibc's headers give by default (glibc_defaults.c): 1 when each works.
 int glibcTypesFromStdlib(void);
