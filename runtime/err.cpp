@@ -15,8 +15,8 @@ namespace {
 void report(bool withError, const char* format, va_list args) {
     // Taken first: writing may change it.
     int error = errno;
-    fprintf(stderr, "%s: ", program_invocation_short_name != nullptr
-                                ? program_invocation_short_name : "");
+    fprintf(stderr,
+            "%s: ", program_invocation_short_name != nullptr ? program_invocation_short_name : "");
     if (format != nullptr) {
         vfprintf(stderr, format, args);
         if (withError)

@@ -15,7 +15,6 @@ extern char* program_invocation_name;
 void (*error_print_progname)(void);
 unsigned int error_message_count;
 int error_one_per_line;
-
 }
 
 namespace {
@@ -54,8 +53,8 @@ void error(int status, int errnum, const char* format, ...) {
     va_end(args);
 }
 
-void error_at_line(int status, int errnum, const char* file, unsigned int line,
-                   const char* format, ...) {
+void error_at_line(int status, int errnum, const char* file, unsigned int line, const char* format,
+                   ...) {
     if (error_one_per_line != 0) {
         bool same = _error_last_file != nullptr && line == _error_last_line &&
                     (file == _error_last_file || strcmp(file, _error_last_file) == 0);

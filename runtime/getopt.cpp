@@ -29,9 +29,9 @@ enum class Order { Permute, RequireOrder, ReturnInOrder };
 struct Scan {
     bool started;
     Order order;
-    bool quiet;         // ':' leads the option string
-    const char* next;   // the rest of a cluster of short options
-    int firstOperand;   // the operands passed so far: argv[firstOperand, lastOperand)
+    bool quiet;       // ':' leads the option string
+    const char* next; // the rest of a cluster of short options
+    int firstOperand; // the operands passed so far: argv[firstOperand, lastOperand)
     int lastOperand;
 };
 
@@ -91,8 +91,8 @@ bool reporting(const Scan& s) {
 // A long option, "--name[=value]" (or "-name[=value]" for getopt_long_only),
 // whose name starts at s.next. Returns -2 when, for getopt_long_only, the
 // name matches no long option but its first letter is a short one.
-int longOption(int argc, char** argv, Scan& s, const char* optstring,
-               const struct option* longopts, int* longindex, bool longOnly) {
+int longOption(int argc, char** argv, Scan& s, const char* optstring, const struct option* longopts,
+               int* longindex, bool longOnly) {
     const char* name = s.next;
     size_t length = strcspn(name, "=");
     const char* prefix = argv[optind][1] == '-' ? "--" : "-";
@@ -256,7 +256,8 @@ int scan(int argc, char* const* constArgv, const char* optstring, const struct o
             return longOption(argc, argv, s, optstring, longopts, longindex, false);
         }
         s.next = word + 1;
-        if (longopts != nullptr && longOnly && (word[2] != '\0' || strchr(optstring, word[1]) == nullptr)) {
+        bool maybeLong = word[2] != '\0' || strchr(optstring, word[1]) == nullptr;
+        if (longopts != nullptr && longOnly && maybeLong) {
             int result = longOption(argc, argv, s, optstring, longopts, longindex, true);
             if (result != -2)
                 return result;
@@ -273,8 +274,8 @@ int getopt(int argc, char* const argv[], const char* optstring) {
     return scan(argc, argv, optstring, nullptr, nullptr, false);
 }
 
-int getopt_long(int argc, char* const argv[], const char* optstring,
-                const struct option* longopts, int* longindex) {
+int getopt_long(int argc, char* const argv[], const char* optstring, const struct option* longopts,
+                int* longindex) {
     return scan(argc, argv, optstring, longopts, longindex, false);
 }
 

@@ -114,8 +114,8 @@ bool parseStrict4(const char* text, uint8_t* bytes) {
 
 bool parse6(const char* text, uint8_t* bytes) {
     uint8_t out[16] = {};
-    int filled = 0;     // bytes written
-    int gap = -1;       // where "::" stands, in bytes
+    int filled = 0; // bytes written
+    int gap = -1;   // where "::" stands, in bytes
     const char* at = text;
     if (at[0] == ':') {
         if (at[1] != ':')
@@ -214,8 +214,8 @@ const char* format6(const uint8_t* bytes, char* text, socklen_t size) {
             continue;
         }
         if (mapped && i == 6) {
-            out += snprintf(out, buffer + sizeof buffer - out, "%u.%u.%u.%u", bytes[12],
-                            bytes[13], bytes[14], bytes[15]);
+            out += snprintf(out, buffer + sizeof buffer - out, "%u.%u.%u.%u", bytes[12], bytes[13],
+                            bytes[14], bytes[15]);
             break;
         }
         out += snprintf(out, buffer + sizeof buffer - out, "%x", groups[i]);

@@ -113,13 +113,13 @@ int getaddrinfo(const char* node, const char* service, const struct addrinfo* hi
     // Each socket type asked, or the two a desktop system lists for none.
     struct addrinfo* first = nullptr;
     struct addrinfo** link = &first;
-    static const int kTypes[][2] = {{SOCK_STREAM, IPPROTO_TCP}, {SOCK_DGRAM, IPPROTO_UDP},
-                                    {SOCK_RAW, 0}};
+    static const int kTypes[][2] = {
+        {SOCK_STREAM, IPPROTO_TCP}, {SOCK_DGRAM, IPPROTO_UDP}, {SOCK_RAW, 0}};
     for (const auto& type : kTypes) {
         if (h.ai_socktype == 0 ? type[0] == SOCK_RAW : h.ai_socktype != type[0])
             continue;
-        struct addrinfo* one = answer(type[0], h.ai_protocol != 0 ? h.ai_protocol : type[1],
-                                      address, port);
+        struct addrinfo* one =
+            answer(type[0], h.ai_protocol != 0 ? h.ai_protocol : type[1], address, port);
         if (one == nullptr) {
             freeaddrinfo(first);
             return EAI_MEMORY;
@@ -141,26 +141,40 @@ void freeaddrinfo(struct addrinfo* list) {
 
 const char* gai_strerror(int code) {
     switch (code) {
-    case 0: return "Success";
-    case EAI_BADFLAGS: return "Bad value for ai_flags";
-    case EAI_NONAME: return "Name or service not known";
-    case EAI_AGAIN: return "Temporary failure in name resolution";
-    case EAI_FAIL: return "Non-recoverable failure in name resolution";
-    case EAI_NODATA: return "No address associated with hostname";
-    case EAI_FAMILY: return "ai_family not supported";
-    case EAI_SOCKTYPE: return "ai_socktype not supported";
-    case EAI_SERVICE: return "Servname not supported for ai_socktype";
-    case EAI_ADDRFAMILY: return "Address family for hostname not supported";
-    case EAI_MEMORY: return "Memory allocation failure";
-    case EAI_SYSTEM: return "System error";
-    case EAI_OVERFLOW: return "Argument buffer overflow";
-    default: return "Unknown error";
+    case 0:
+        return "Success";
+    case EAI_BADFLAGS:
+        return "Bad value for ai_flags";
+    case EAI_NONAME:
+        return "Name or service not known";
+    case EAI_AGAIN:
+        return "Temporary failure in name resolution";
+    case EAI_FAIL:
+        return "Non-recoverable failure in name resolution";
+    case EAI_NODATA:
+        return "No address associated with hostname";
+    case EAI_FAMILY:
+        return "ai_family not supported";
+    case EAI_SOCKTYPE:
+        return "ai_socktype not supported";
+    case EAI_SERVICE:
+        return "Servname not supported for ai_socktype";
+    case EAI_ADDRFAMILY:
+        return "Address family for hostname not supported";
+    case EAI_MEMORY:
+        return "Memory allocation failure";
+    case EAI_SYSTEM:
+        return "System error";
+    case EAI_OVERFLOW:
+        return "Argument buffer overflow";
+    default:
+        return "Unknown error";
     }
 }
 
 // Numbers only: there is no name to give an address or a port.
-int getnameinfo(const struct sockaddr* address, socklen_t length, char* host,
-                socklen_t hostLength, char* service, socklen_t serviceLength, int flags) {
+int getnameinfo(const struct sockaddr* address, socklen_t length, char* host, socklen_t hostLength,
+                char* service, socklen_t serviceLength, int flags) {
     if (address == nullptr || address->sa_family != AF_INET)
         return EAI_FAMILY;
     if (length < sizeof(struct sockaddr_in))
@@ -235,12 +249,18 @@ struct protoent* getprotobynumber(int protocol) {
 
 const char* hstrerror(int code) {
     switch (code) {
-    case 0: return "Resolver Error 0 (no error)";
-    case HOST_NOT_FOUND: return "Unknown host";
-    case TRY_AGAIN: return "Host name lookup failure";
-    case NO_RECOVERY: return "Unknown server error";
-    case NO_DATA: return "No address associated with name";
-    default: return "Unknown resolver error";
+    case 0:
+        return "Resolver Error 0 (no error)";
+    case HOST_NOT_FOUND:
+        return "Unknown host";
+    case TRY_AGAIN:
+        return "Host name lookup failure";
+    case NO_RECOVERY:
+        return "Unknown server error";
+    case NO_DATA:
+        return "No address associated with name";
+    default:
+        return "Unknown resolver error";
     }
 }
 

@@ -13,7 +13,6 @@ extern char* _main_argv[2];
 
 char* program_invocation_name;
 char* program_invocation_short_name;
-
 }
 
 namespace {

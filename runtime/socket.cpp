@@ -68,8 +68,8 @@ ssize_t send(int fd, const void* buffer, size_t length, int flags) {
     return _fd_refuse(fd, ENOTSOCK);
 }
 
-ssize_t sendto(int fd, const void* buffer, size_t length, int flags,
-               const struct sockaddr* address, socklen_t addressLength) {
+ssize_t sendto(int fd, const void* buffer, size_t length, int flags, const struct sockaddr* address,
+               socklen_t addressLength) {
     (void)address;
     (void)addressLength;
     return send(fd, buffer, length, flags);

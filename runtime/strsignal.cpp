@@ -8,41 +8,50 @@ namespace {
 
 char _strsignal_unknown[32];
 
+struct Description {
+    int sig;
+    const char* text;
+};
+
+const Description kDescriptions[] = {
+    {SIGHUP, "Hangup"},
+    {SIGINT, "Interrupt"},
+    {SIGQUIT, "Quit"},
+    {SIGILL, "Illegal instruction"},
+    {SIGTRAP, "Trace/breakpoint trap"},
+    {SIGABRT, "Aborted"},
+    {SIGEMT, "EMT trap"},
+    {SIGFPE, "Floating point exception"},
+    {SIGKILL, "Killed"},
+    {SIGBUS, "Bus error"},
+    {SIGSEGV, "Segmentation fault"},
+    {SIGSYS, "Bad system call"},
+    {SIGPIPE, "Broken pipe"},
+    {SIGALRM, "Alarm clock"},
+    {SIGTERM, "Terminated"},
+    {SIGURG, "Urgent I/O condition"},
+    {SIGSTOP, "Stopped (signal)"},
+    {SIGTSTP, "Stopped"},
+    {SIGCONT, "Continued"},
+    {SIGCHLD, "Child exited"},
+    {SIGTTIN, "Stopped (tty input)"},
+    {SIGTTOU, "Stopped (tty output)"},
+    {SIGIO, "I/O possible"},
+    {SIGXCPU, "CPU time limit exceeded"},
+    {SIGXFSZ, "File size limit exceeded"},
+    {SIGVTALRM, "Virtual timer expired"},
+    {SIGPROF, "Profiling timer expired"},
+    {SIGWINCH, "Window changed"},
+    {SIGLOST, "Resource lost"},
+    {SIGUSR1, "User defined signal 1"},
+    {SIGUSR2, "User defined signal 2"},
+};
+
 const char* describe(int sig) {
-    switch (sig) {
-    case SIGHUP: return "Hangup";
-    case SIGINT: return "Interrupt";
-    case SIGQUIT: return "Quit";
-    case SIGILL: return "Illegal instruction";
-    case SIGTRAP: return "Trace/breakpoint trap";
-    case SIGABRT: return "Aborted";
-    case SIGEMT: return "EMT trap";
-    case SIGFPE: return "Floating point exception";
-    case SIGKILL: return "Killed";
-    case SIGBUS: return "Bus error";
-    case SIGSEGV: return "Segmentation fault";
-    case SIGSYS: return "Bad system call";
-    case SIGPIPE: return "Broken pipe";
-    case SIGALRM: return "Alarm clock";
-    case SIGTERM: return "Terminated";
-    case SIGURG: return "Urgent I/O condition";
-    case SIGSTOP: return "Stopped (signal)";
-    case SIGTSTP: return "Stopped";
-    case SIGCONT: return "Continued";
-    case SIGCHLD: return "Child exited";
-    case SIGTTIN: return "Stopped (tty input)";
-    case SIGTTOU: return "Stopped (tty output)";
-    case SIGIO: return "I/O possible";
-    case SIGXCPU: return "CPU time limit exceeded";
-    case SIGXFSZ: return "File size limit exceeded";
-    case SIGVTALRM: return "Virtual timer expired";
-    case SIGPROF: return "Profiling timer expired";
-    case SIGWINCH: return "Window changed";
-    case SIGLOST: return "Resource lost";
-    case SIGUSR1: return "User defined signal 1";
-    case SIGUSR2: return "User defined signal 2";
-    default: return nullptr;
-    }
+    for (const Description& d : kDescriptions)
+        if (d.sig == sig)
+            return d.text;
+    return nullptr;
 }
 
 } // namespace

@@ -54,9 +54,8 @@ ssize_t readv(int fd, const struct iovec* vector, int count) {
 }
 
 ssize_t writev(int fd, const struct iovec* vector, int count) {
-    return each(fd, vector, count, [](int f, void* buffer, size_t length) {
-        return write(f, buffer, length);
-    });
+    return each(fd, vector, count,
+                [](int f, void* buffer, size_t length) { return write(f, buffer, length); });
 }
 
 } // extern "C"

@@ -46,8 +46,12 @@ struct Failing {
     int error;
 };
 
-long socketStream() { return socket(AF_INET, SOCK_STREAM, 0); }
-long socketLocal() { return socket(AF_UNIX, SOCK_DGRAM, 0); }
+long socketStream() {
+    return socket(AF_INET, SOCK_STREAM, 0);
+}
+long socketLocal() {
+    return socket(AF_UNIX, SOCK_DGRAM, 0);
+}
 long socketPair() {
     int fds[2];
     return socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
@@ -67,45 +71,85 @@ long bindFile() {
     at.sun_family = AF_UNIX;
     return bind(openFile, reinterpret_cast<struct sockaddr*>(&at), sizeof at);
 }
-long listenFile() { return listen(openFile, SOMAXCONN); }
-long acceptFile() { return accept(openFile, nullptr, nullptr); }
-long sendFile() { return send(openFile, "x", 1, MSG_NOSIGNAL); }
+long listenFile() {
+    return listen(openFile, SOMAXCONN);
+}
+long acceptFile() {
+    return accept(openFile, nullptr, nullptr);
+}
+long sendFile() {
+    return send(openFile, "x", 1, MSG_NOSIGNAL);
+}
 long recvFile() {
     char byte;
     return recv(openFile, &byte, 1, 0);
 }
-long sendtoClosed() { return sendto(kClosed, "x", 1, 0, nullptr, 0); }
+long sendtoClosed() {
+    return sendto(kClosed, "x", 1, 0, nullptr, 0);
+}
 long setsockoptFile() {
     int on = 1;
     return setsockopt(openFile, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
-long shutdownFile() { return shutdown(openFile, SHUT_RDWR); }
+long shutdownFile() {
+    return shutdown(openFile, SHUT_RDWR);
+}
 
-long forkCall() { return fork(); }
+long forkCall() {
+    return fork();
+}
 long execvCall() {
     char name[] = "/bin/sh";
     char* argv[] = {name, nullptr};
     return execv(name, argv);
 }
-long execlpCall() { return execlp("sh", "sh", "-c", "true", static_cast<char*>(nullptr)); }
+long execlpCall() {
+    return execlp("sh", "sh", "-c", "true", static_cast<char*>(nullptr));
+}
 long waitpidAny() {
     int status;
     return waitpid(-1, &status, WNOHANG);
 }
-long waitCall() { return wait(nullptr); }
-long systemCommand() { return system("ls"); }
-long popenCall() { return popen("ls", "r") == nullptr ? -1 : 0; }
-long pcloseStream() { return pclose(stdout); }
-long killOther() { return kill(getpid() + 1, SIGTERM); }
-long setsidCall() { return setsid(); }
-long setpgidOwn() { return setpgid(0, 0); }
-long setpgidOther() { return setpgid(getpid() + 1, 0); }
-long getsidOther() { return getsid(getpid() + 1); }
-long killpgOther() { return killpg(getpgrp() + 1, SIGTERM); }
+long waitCall() {
+    return wait(nullptr);
+}
+long systemCommand() {
+    return system("ls");
+}
+long popenCall() {
+    return popen("ls", "r") == nullptr ? -1 : 0;
+}
+long pcloseStream() {
+    return pclose(stdout);
+}
+long killOther() {
+    return kill(getpid() + 1, SIGTERM);
+}
+long setsidCall() {
+    return setsid();
+}
+long setpgidOwn() {
+    return setpgid(0, 0);
+}
+long setpgidOther() {
+    return setpgid(getpid() + 1, 0);
+}
+long getsidOther() {
+    return getsid(getpid() + 1);
+}
+long killpgOther() {
+    return killpg(getpgrp() + 1, SIGTERM);
+}
 
-long shmgetCall() { return shmget(IPC_PRIVATE, 4096, IPC_CREAT | 0600); }
-long shmatCall() { return reinterpret_cast<long>(shmat(1, nullptr, 0)); }
-long shmOpenCall() { return shm_open("/game", O_RDWR | O_CREAT, 0600); }
+long shmgetCall() {
+    return shmget(IPC_PRIVATE, 4096, IPC_CREAT | 0600);
+}
+long shmatCall() {
+    return reinterpret_cast<long>(shmat(1, nullptr, 0));
+}
+long shmOpenCall() {
+    return shm_open("/game", O_RDWR | O_CREAT, 0600);
+}
 
 long tcgetattrFile() {
     struct termios t;
@@ -127,7 +171,9 @@ long ioctlClosed() {
     int on = 1;
     return ioctl(kClosed, FIONBIO, &on);
 }
-long ttynameStdout() { return ttyname(1) == nullptr ? -1 : 0; }
+long ttynameStdout() {
+    return ttyname(1) == nullptr ? -1 : 0;
+}
 
 const Failing kFailing[] = {
     {"socket_inet", socketStream, -1, EAFNOSUPPORT},
@@ -363,8 +409,7 @@ bool numericLookupsNeedNoNetwork() {
 
     struct hostent* entry = gethostbyname("192.168.0.7");
     bool dotted = entry != nullptr && entry->h_addrtype == AF_INET && entry->h_length == 4 &&
-                  reinterpret_cast<struct in_addr*>(entry->h_addr)->s_addr ==
-                      htonl(0xc0a80007) &&
+                  reinterpret_cast<struct in_addr*>(entry->h_addr)->s_addr == htonl(0xc0a80007) &&
                   entry->h_addr_list[1] == nullptr;
     return one && back && passive && loopback && dotted;
 }
@@ -380,8 +425,8 @@ bool vectorsWriteAndReadInOrder() {
     lseek(fd, 0, SEEK_SET);
     char a[3] = {}, b[20] = {};
     struct iovec in[] = {{a, 3}, {b, sizeof b}};
-    bool read = readv(fd, in, 2) == 14 && memcmp(a, "hea", 3) == 0 &&
-                memcmp(b, "d-body-tail", 11) == 0;
+    bool read =
+        readv(fd, in, 2) == 14 && memcmp(a, "hea", 3) == 0 && memcmp(b, "d-body-tail", 11) == 0;
     errno = 0;
     bool refused = writev(fd, out, -1) == -1 && errno == EINVAL;
     fclose(f);

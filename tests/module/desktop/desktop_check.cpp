@@ -68,12 +68,14 @@ void runHabits() {
     desktopReport("habits", "gettext_found_by_configure", gettextConfigureCheck());
     desktopReport("habits", "gettext_found_by_older_configure", gettextOlderConfigureCheck());
     desktopReport("habits", "secure_getenv_is_getenv", gnuSecureGetenv());
-    bool made = mkdir("desktop_dir/large", 0755) == 0 && makeFile("desktop_dir/large/five", "12345");
+    bool made =
+        mkdir("desktop_dir/large", 0755) == 0 && makeFile("desktop_dir/large/five", "12345");
     desktopReport("habits", "large_file_names_with_gnu_source",
-                  made && largeFileNamesWithGnuSource("desktop_dir/large/five", "desktop_dir/large"));
-    desktopReport("habits", "large_file_names_with_largefile64_source",
-                  made && largeFileNamesWithLargeFileSource("desktop_dir/large/five",
-                                                            "desktop_dir/large"));
+                  made &&
+                      largeFileNamesWithGnuSource("desktop_dir/large/five", "desktop_dir/large"));
+    desktopReport(
+        "habits", "large_file_names_with_largefile64_source",
+        made && largeFileNamesWithLargeFileSource("desktop_dir/large/five", "desktop_dir/large"));
     remove("desktop_dir/large/five");
     rmdir("desktop_dir/large");
 }

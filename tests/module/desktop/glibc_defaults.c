@@ -12,8 +12,8 @@ int glibcTypesFromStdlib(void) {
     ushort small = 65535;
     ulong wide = 1;
     u_int alsoUnsigned = 7;
-    return large / 2 == 2000000000u && small == 65535 && wide == 1 && sizeof(wide) == sizeof(long) &&
-           alsoUnsigned == 7;
+    return large / 2 == 2000000000u && small == 65535 && wide == 1 &&
+           sizeof(wide) == sizeof(long) && alsoUnsigned == 7;
 }
 
 #include <byteswap.h>
@@ -21,7 +21,7 @@ int glibcTypesFromStdlib(void) {
 #include <stdint.h>
 
 int glibcByteOrder(void) {
-#if !defined(__BYTE_ORDER) || __BYTE_ORDER != __LITTLE_ENDIAN || BYTE_ORDER != LITTLE_ENDIAN || \
+#if !defined(__BYTE_ORDER) || __BYTE_ORDER != __LITTLE_ENDIAN || BYTE_ORDER != LITTLE_ENDIAN ||    \
     __FLOAT_WORD_ORDER != __LITTLE_ENDIAN || __BIG_ENDIAN != 4321
     return 0;
 #else
@@ -52,8 +52,8 @@ int cdefsConst(int x) {
 }
 
 int glibcCdefs(void) {
-#if !__GNUC_PREREQ(4, 0) || !defined(__USE_MISC) || !defined(__USE_POSIX) || \
-    defined(__USE_GNU) || defined(__GLIBC__)
+#if !__GNUC_PREREQ(4, 0) || !defined(__USE_MISC) || !defined(__USE_POSIX) || defined(__USE_GNU) || \
+    defined(__GLIBC__)
     return 0;
 #else
     return __glibc_likely(cdefsDeclared("a") == 'a') && !__glibc_unlikely(cdefsConst(2) != 4);

@@ -39,10 +39,17 @@ struct SignalText {
 };
 
 const SignalText kSignalTexts[] = {
-    {SIGSEGV, "Segmentation fault"}, {SIGABRT, "Aborted"},  {SIGINT, "Interrupt"},
-    {SIGTERM, "Terminated"},         {SIGKILL, "Killed"},   {SIGUSR1, "User defined signal 1"},
-    {SIGCHLD, "Child exited"},       {SIGPIPE, "Broken pipe"}, {SIGFPE, "Floating point exception"},
-    {0, "Unknown signal 0"},         {99, "Unknown signal 99"},
+    {SIGSEGV, "Segmentation fault"},
+    {SIGABRT, "Aborted"},
+    {SIGINT, "Interrupt"},
+    {SIGTERM, "Terminated"},
+    {SIGKILL, "Killed"},
+    {SIGUSR1, "User defined signal 1"},
+    {SIGCHLD, "Child exited"},
+    {SIGPIPE, "Broken pipe"},
+    {SIGFPE, "Floating point exception"},
+    {0, "Unknown signal 0"},
+    {99, "Unknown signal 99"},
 };
 
 bool strsignalSaysWhatGlibcSays() {
