@@ -23,6 +23,10 @@ extern _initterm_fn __DTOR_END__[];
 
 int main(int argc, char** argv);
 
+// The threads nobody will join (runtime/thread.cpp); weak, so that a module
+// without threads links nothing of them.
+void _thread_release_detached(void) __attribute__((weak));
+
 char* _app_path;
 jmp_buf _libc_exit_jmp_buf;
 int32_t _libc_exit_status;
@@ -157,6 +161,9 @@ int32_t AppMain(const uint16_t* respath, void* unknown) {
     // A task the program left running (an audio device never closed) would
     // go on in the blocks released below.
     _task_stop_all();
+    // A detached thread is the program's to forget, not a block it leaked.
+    if (_thread_release_detached != nullptr)
+        _thread_release_detached();
     _free(_app_path);
     _app_path = nullptr;
     _free(tempPath);
