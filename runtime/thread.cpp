@@ -76,7 +76,7 @@ void reapEnded() {
                 continue;
             }
             retireTask(t);
-            if (t->detached) {
+            if (t->detached && !t->joining) {
                 *link = t->next;
                 t->next = gone;
                 gone = t;
@@ -114,10 +114,18 @@ void reapEnded() {
 }
 
 // exit on a thread (runtime/exit_task.cpp): the thread ends as if stopped,
-// once the main task has been told to end the module.
+// once the main task has been told to end the module. Unless a joiner waits
+// for it, nobody will: it goes with the detached ones at the end.
 void endOnExit() {
-    if (_thread* thread = _thread_current())
-        finish(thread);
+    _thread* thread = _thread_current();
+    if (thread == nullptr)
+        return;
+    {
+        runtime::CriticalSection lock;
+        if (!thread->joining)
+            thread->detached = 1;
+    }
+    finish(thread);
 }
 
 void threadEntry(void* data) {
@@ -227,12 +235,22 @@ void* _thread_join(_thread* thread) {
     if (thread == nullptr)
         return nullptr;
     // Posted once, when the thread ends or is stopped; or by a task that
-    // calls exit while the main task waits here, which then leaves main.
+    // calls exit while the main task waits here, which then leaves main:
+    // after it freed the thread, when that thread is the one that called
+    // exit.
+    {
+        runtime::CriticalSection lock;
+        thread->joining = 1;
+    }
+    bool waited = false;
+    int mainTask = 0;
     while (!thread->ended) {
-        const int mainTask = _exit_wait_begin(thread->done);
+        if (waited)
+            _exit_wait_end(mainTask);
+        mainTask = _exit_wait_begin(thread->done);
+        waited = true;
         uint8_t err;
         OSSemPend(thread->done, 0, &err);
-        _exit_wait_end(mainTask);
     }
     {
         runtime::CriticalSection lock;
@@ -241,6 +259,8 @@ void* _thread_join(_thread* thread) {
     }
     void* result = thread->result;
     freeThread(thread);
+    if (waited)
+        _exit_wait_end(mainTask);
     return result;
 }
 
@@ -293,19 +313,31 @@ void _thread_for_each(void (*fn)(_thread* thread, void* arg), void* arg) {
         fn(t, arg);
 }
 
-// The tasks are stopped by now (tasks.cpp): every detached thread has ended
-// as far as anyone will see.
-void _thread_release_detached(void) {
+// The tasks are stopped by now (tasks.cpp), and no joiner is left. A
+// thread still running when the module ended was ended by it, as a process's
+// end ends its threads: it and the detached ones are the system's to free.
+// A thread that ended and was never joined stays, for the leak report.
+void _thread_release_at_end(void) {
+    _thread* gone = nullptr;
     {
         runtime::CriticalSection lock;
-        for (_thread* t = threads; t != nullptr; t = t->next)
-            if (t->detached) {
-                t->ended = 1;
-                t->taskGone = 1;
-                _tls_detach(t->slot);
+        for (_thread** link = &threads; *link != nullptr;) {
+            _thread* t = *link;
+            if (!t->detached && t->ended) {
+                link = &t->next;
+                continue;
             }
+            _tls_detach(t->slot);
+            *link = t->next;
+            t->next = gone;
+            gone = t;
+        }
     }
-    reapEnded();
+    while (gone != nullptr) {
+        _thread* next = gone->next;
+        freeThread(gone);
+        gone = next;
+    }
 }
 
 } // extern "C"
