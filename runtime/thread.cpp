@@ -114,16 +114,16 @@ void reapEnded() {
 }
 
 // exit on a thread (runtime/exit_task.cpp): the thread ends as if stopped,
-// once the main task has been told to end the module. Unless a joiner waits
-// for it, nobody will: it goes with the detached ones at the end.
+// once the main task has been told to end the module. The end frees it with
+// the detached ones, unless a joiner got there first (a joiner's thread is
+// never reaped before).
 void endOnExit() {
     _thread* thread = _thread_current();
     if (thread == nullptr)
         return;
     {
         runtime::CriticalSection lock;
-        if (!thread->joining)
-            thread->detached = 1;
+        thread->detached = 1;
     }
     finish(thread);
 }

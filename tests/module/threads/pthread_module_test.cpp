@@ -103,6 +103,9 @@ TEST_P(PthreadEnding, EndsAsAProcessWould) {
     EXPECT_EQ(run.lines, e.lines) << run.output;
     EXPECT_EQ(run.report.integer("tasks_alive"), 0) << run.reportText;
     EXPECT_EQ(run.report.integer("heap_blocks_held"), 0) << run.reportText;
+    // Threads the end stopped and detached ones are the system's to free,
+    // not blocks the program leaked.
+    EXPECT_FALSE(run.report.has("leaked_blocks")) << run.reportText;
 }
 
 INSTANTIATE_TEST_SUITE_P(Pthread, PthreadEnding, testing::ValuesIn(endings),
