@@ -23,10 +23,6 @@ extern _initterm_fn __DTOR_END__[];
 
 int main(int argc, char** argv);
 
-// The threads the end ends (runtime/thread.cpp); weak, so that a module
-// without threads links nothing of them.
-void _thread_release_at_end(void) __attribute__((weak));
-
 char* _app_path;
 jmp_buf _libc_exit_jmp_buf;
 int32_t _libc_exit_status;
@@ -161,10 +157,6 @@ int32_t AppMain(const uint16_t* respath, void* unknown) {
     // A task the program left running (an audio device never closed) would
     // go on in the blocks released below.
     _task_stop_all();
-    // A thread the end stopped, or a detached one, is the system's to free
-    // as a process's end frees it: not a block the program leaked.
-    if (_thread_release_at_end != nullptr)
-        _thread_release_at_end();
     _free(_app_path);
     _app_path = nullptr;
     _free(tempPath);

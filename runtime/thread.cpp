@@ -9,6 +9,7 @@
 #include "runtime/firmware.h"
 #include "runtime/heap.h"
 #include "runtime/task_tls.h"
+#include "tasks.h"
 
 namespace {
 
@@ -313,11 +314,13 @@ void _thread_for_each(void (*fn)(_thread* thread, void* arg), void* arg) {
         fn(t, arg);
 }
 
-// The tasks are stopped by now (tasks.cpp), and no joiner is left. A
-// thread still running when the module ended was ended by it, as a process's
-// end ends its threads: it and the detached ones are the system's to free.
-// A thread that ended and was never joined stays, for the leak report.
-void _thread_release_at_end(void) {
+// At the module's end (AppMain), in place of tasks.cpp's: once the tasks
+// are stopped no joiner is left. A thread still running when the module
+// ended was ended by it, as a process's end ends its threads: it and the
+// detached ones are the system's to free, not blocks the program leaked. A
+// thread that ended and was never joined stays, for the leak report.
+void _task_stop_all(void) {
+    _task_stop_started();
     _thread* gone = nullptr;
     {
         runtime::CriticalSection lock;

@@ -113,10 +113,6 @@ extern void (*_thread_at_end)(_thread* self);
    section (fn must not wait). */
 void _thread_for_each(void (*fn)(_thread* thread, void* arg), void* arg);
 
-/* At the module's end, once its tasks are stopped: frees the threads the
-   end ended and those nobody would join. */
-void _thread_release_at_end(void);
-
 /* Kernel ticks for a wait of `ms` milliseconds: at least one for a non-zero
    wait, rounded up to whole ticks. */
 uint32_t _thread_ms_to_ticks(uint32_t ms);
