@@ -111,16 +111,22 @@ TEST_P(PthreadEnding, EndsAsAProcessWould) {
 INSTANTIATE_TEST_SUITE_P(Pthread, PthreadEnding, testing::ValuesIn(endings),
                          [](const auto& info) { return std::string(info.param.module); });
 
-// The schedule explorer moves the ticks and interrupts against the workers
-// of pthread_sweep (a mutex, a condition with time-outs, a semaphore, keys,
-// detached threads): no schedule may make it fail, hang, leak or leave a task.
-TEST(PthreadExplorer, NoScheduleBreaksTheWorkers) {
+// The schedule explorer moves the ticks and interrupts against the threads:
+// no schedule may make pthread_check's cases or pthread_sweep's workers (a
+// mutex, a condition with time-outs, a semaphore, keys, detached threads)
+// fail, hang, leak or leave a task.
+class PthreadExplorer : public testing::TestWithParam<const char*> {};
+
+TEST_P(PthreadExplorer, NoScheduleBreaksTheThreads) {
     sim_support::Process sim(SIMULATOR);
-    sim.args({"--headless", "--mute", "--until", "20s", "--explore", "24",
-              std::string(MODULES) + "/pthread_sweep.app"})
+    sim.args({"--headless", "--mute", "--until", "60s", "--explore", "24",
+              std::string(MODULES) + "/" + GetParam() + ".app"})
         .mergeErrors();
     const sim_support::Outcome outcome = sim.run();
     EXPECT_EQ(outcome.status, 0) << outcome.out;
 }
+
+INSTANTIATE_TEST_SUITE_P(Pthread, PthreadExplorer, testing::Values("pthread_check", "pthread_sweep"),
+                         [](const auto& info) { return std::string(info.param); });
 
 } // namespace

@@ -1,15 +1,21 @@
 /* A pool of worker threads, as desktop programs write one: jobs go into a
    queue under a mutex, a condition variable wakes the workers, a semaphore
    counts the results, a key keeps each worker's tally (its destructor adds
-   it to the total), and pthread_once sets up the table they share. Prints
-   what it computed and returns 0 when the sums add up. */
+   it to the total), and pthread_once sets up the table they share. The jobs
+   come in batches, a kernel tick apart, and each takes a while, part of it
+   under the lock: the producer wakes in the middle of a job, often while a
+   worker holds the lock it wants. Prints what it computed and returns 0 when
+   the sums add up. */
 #include <pthread.h>
+#include <sched.h>
 #include <semaphore.h>
 #include <stdio.h>
 #include <stdlib.h>
 
 #define WORKERS 4
 #define JOBS 100
+#define BATCH 10
+#define WORK 20000
 
 static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
 static pthread_cond_t work_ready = PTHREAD_COND_INITIALIZER;
@@ -27,6 +33,14 @@ static void setup_table(void) {
     for (int i = 0; i <= JOBS; ++i)
         squares[i] = i * i;
     ++table_setups;
+}
+
+/* Work that takes time and always comes to 0. */
+static long busy(int job) {
+    volatile unsigned acc = (unsigned)job;
+    for (int i = 0; i < WORK; ++i)
+        acc = acc * 33u + (unsigned)i;
+    return acc == 1u ? 1 : 0;
 }
 
 static void add_tally(void* tally) {
@@ -54,9 +68,9 @@ static void* worker(void* arg) {
         }
         int job = queue[taken++];
         pthread_mutex_unlock(&lock);
-        *tally += squares[job];
+        *tally += squares[job] + busy(job);
         pthread_mutex_lock(&lock);
-        sum += job;
+        sum += job + busy(job);
         pthread_mutex_unlock(&lock);
         sem_post(&results);
     }
@@ -74,6 +88,9 @@ int main(void) {
         queue[queued++] = i;
         pthread_cond_signal(&work_ready);
         pthread_mutex_unlock(&lock);
+        /* A batch queued: the producer lets the workers run until the next tick. */
+        if (i % BATCH == 0)
+            sched_yield();
     }
     for (int i = 0; i < JOBS; ++i)
         sem_wait(&results);
