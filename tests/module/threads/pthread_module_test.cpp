@@ -75,6 +75,22 @@ TEST(PthreadCheck, EndsCleanLeavingNothingBehind) {
     EXPECT_FALSE(run.report.has("leaked_blocks")) << run.reportText;
 }
 
+// SDL's threads and POSIX threads mixed in one program (pthread_sdl): POSIX
+// calls on an SDL thread, SDL's locks on a POSIX thread, one band of
+// priorities for both.
+TEST(PthreadSdl, BothKindsOfThreadAreTheSameTasks) {
+    const SimRun run = runModule("pthread_sdl");
+    EXPECT_EQ(run.status, 0) << run.output;
+    int passed = 0;
+    for (const std::string& line : run.lines) {
+        EXPECT_EQ(line.substr(line.size() - 3), " ok") << line << "\n" << run.output;
+        passed += line.substr(line.size() - 3) == " ok" ? 1 : 0;
+    }
+    EXPECT_EQ(passed, 3) << run.output;
+    EXPECT_EQ(run.report.integer("tasks_alive"), 0) << run.reportText;
+    EXPECT_FALSE(run.report.has("leaked_blocks")) << run.reportText;
+}
+
 struct Ending {
     const char* module;
     int status;
