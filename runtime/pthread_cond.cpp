@@ -24,20 +24,17 @@ bool holds(pthread_mutex_t* mutex) {
     return mutex->__state != 0 && mutex->__owner == _pthread_self();
 }
 
-int wait(pthread_cond_t* cond, pthread_mutex_t* mutex, const struct timespec* abstime) {
+int wait(pthread_cond_t* cond, pthread_mutex_t* mutex, const _pthread_deadline* deadline) {
     if (!holds(mutex))
         return EPERM;
-    const clockid_t clock = _pthread_cond_clock(cond);
     uint32_t ticks = _WAIT_FOREVER;
-    if (abstime != nullptr) {
+    if (deadline != nullptr) {
         int error = 0;
-        ticks = _pthread_ticks_until(clock, abstime, &error);
+        ticks = _pthread_wait_ticks(*deadline, &error);
         if (error != 0)
             return error;
-        if (ticks == 0 && _pthread_time_reached(clock, abstime))
-            return ETIMEDOUT;
         if (ticks == 0)
-            ticks = 1;
+            return ETIMEDOUT;
     }
     // A recursive mutex held several times is released once, as POSIX's
     // implementations do; its count comes back with it.
@@ -54,7 +51,7 @@ int wait(pthread_cond_t* cond, pthread_mutex_t* mutex, const struct timespec* ab
         return 0;
     // The wait may end before the time on a clock finer than the tick:
     // that counts as a spurious wake-up, after which the caller waits again.
-    return _pthread_time_reached(clock, abstime) ? ETIMEDOUT : 0;
+    return deadline->reached(deadline->clock, deadline->abstime) ? ETIMEDOUT : 0;
 }
 
 } // namespace
@@ -116,7 +113,8 @@ int pthread_cond_wait(pthread_cond_t* cond, pthread_mutex_t* mutex) {
 
 int pthread_cond_timedwait(pthread_cond_t* cond, pthread_mutex_t* mutex,
                            const struct timespec* abstime) {
-    return wait(cond, mutex, abstime);
+    const _pthread_deadline deadline = _pthread_deadline_of(_pthread_cond_clock(cond), abstime);
+    return wait(cond, mutex, &deadline);
 }
 
 int pthread_cond_signal(pthread_cond_t* cond) {

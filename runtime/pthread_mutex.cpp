@@ -15,7 +15,6 @@ namespace {
 constexpr unsigned kFree = 0;
 constexpr unsigned kHeld = 1;
 constexpr unsigned kWaited = 2; // held, and a task may sleep on it
-constexpr clockid_t kNoClock = -1;
 
 // No task switch can split the swap: it is one instruction.
 inline unsigned exchange(volatile unsigned* word, unsigned value) {
@@ -28,15 +27,16 @@ bool recordsHolder(const pthread_mutex_t* mutex) {
     return mutex->__kind != PTHREAD_MUTEX_NORMAL;
 }
 
-// Waits for the mutex until `abstime` on `clock` (kNoClock: for ever; null
-// abstime: only tries).
-int acquire(pthread_mutex_t* mutex, clockid_t clock, const struct timespec* abstime) {
+enum class Wait { Forever, Try, Until };
+
+// Waits for the mutex for ever, not at all, or until the deadline.
+int acquire(pthread_mutex_t* mutex, Wait wait, const _pthread_deadline* deadline) {
     pthread_t self = 0;
     if (recordsHolder(mutex)) {
         self = _pthread_self();
         if (mutex->__owner == self) {
             if (mutex->__kind == PTHREAD_MUTEX_ERRORCHECK)
-                return abstime == nullptr && clock != kNoClock ? EBUSY : EDEADLK;
+                return wait == Wait::Try ? EBUSY : EDEADLK;
             if (mutex->__count == ~0u)
                 return EAGAIN;
             ++mutex->__count;
@@ -44,27 +44,22 @@ int acquire(pthread_mutex_t* mutex, clockid_t clock, const struct timespec* abst
         }
     }
     if (exchange(&mutex->__state, kHeld) != kFree) {
-        if (abstime == nullptr && clock != kNoClock) {
+        if (wait == Wait::Try) {
             // Put back what the swap changed: held stays held, and a mark of
-            // waiters must not be lost.
-            if (exchange(&mutex->__state, kWaited) == kFree) {
-                // Freed in between: ours after all.
-            } else {
+            // waiters must not be lost. Freed in between: ours after all.
+            if (exchange(&mutex->__state, kWaited) != kFree)
                 return EBUSY;
-            }
         } else {
             // Marked as waited for: the holder's unlock will wake a sleeper.
             while (exchange(&mutex->__state, kWaited) != kFree) {
                 uint32_t ticks = _WAIT_FOREVER;
-                if (clock != kNoClock) {
+                if (wait == Wait::Until) {
                     int error = 0;
-                    ticks = _pthread_ticks_until(clock, abstime, &error);
+                    ticks = _pthread_wait_ticks(*deadline, &error);
                     if (error != 0)
                         return error;
-                    if (ticks == 0 && _pthread_time_reached(clock, abstime))
-                        return ETIMEDOUT;
                     if (ticks == 0)
-                        ticks = 1;
+                        return ETIMEDOUT;
                 }
                 const int taken = _wait_take(&mutex->__sleepers, ticks, nullptr, nullptr);
                 if (taken == _WAIT_NO_SEMAPHORE)
@@ -139,15 +134,16 @@ int pthread_mutex_destroy(pthread_mutex_t* mutex) {
 }
 
 int pthread_mutex_lock(pthread_mutex_t* mutex) {
-    return acquire(mutex, kNoClock, nullptr);
+    return acquire(mutex, Wait::Forever, nullptr);
 }
 
 int pthread_mutex_trylock(pthread_mutex_t* mutex) {
-    return acquire(mutex, CLOCK_REALTIME, nullptr);
+    return acquire(mutex, Wait::Try, nullptr);
 }
 
 int pthread_mutex_timedlock(pthread_mutex_t* mutex, const struct timespec* abstime) {
-    return acquire(mutex, CLOCK_REALTIME, abstime);
+    const _pthread_deadline deadline = _pthread_deadline_of(CLOCK_REALTIME, abstime);
+    return acquire(mutex, Wait::Until, &deadline);
 }
 
 // A normal mutex may be unlocked by another task than the one that locked

@@ -64,14 +64,12 @@ int sem_timedwait(sem_t* sem, const struct timespec* abstime) {
         if (tried != _WAIT_TIMED_OUT)
             return answer(tried);
         int error = 0;
-        uint32_t ticks = _pthread_ticks_until(CLOCK_REALTIME, abstime, &error);
+        const uint32_t ticks =
+            _pthread_wait_ticks(_pthread_deadline_of(CLOCK_REALTIME, abstime), &error);
         if (error != 0)
             return fail(error);
-        if (ticks == 0) {
-            if (_pthread_time_reached(CLOCK_REALTIME, abstime))
-                return fail(ETIMEDOUT);
-            ticks = 1;
-        }
+        if (ticks == 0)
+            return fail(ETIMEDOUT);
         const int taken = _wait_take(&sem->__queue, ticks, nullptr, nullptr);
         if (taken != _WAIT_TIMED_OUT)
             return answer(taken);
