@@ -1,15 +1,22 @@
 // Time-outs of the POSIX threads: an absolute time on a clock, turned into
-// the kernel ticks a wait lasts. The clocks are read through clock_gettime
-// when the module links it; a module that does not cannot have read them
-// either, and its times are counted on the kernel's tick from the start.
+// the kernel ticks a wait lasts. The time is read the way the program read
+// it to make its deadline: clock_gettime when the module links it, else, for
+// the wall clock, gettimeofday or time. A module that links none of them
+// cannot have read a clock either, and its times are counted on the kernel's
+// tick from the start. Weak: a module pays for no clock it does not use.
 #include "pthread_internal.h"
 
 #include "runtime/firmware.h"
 #include "runtime/thread.h"
 
 #include <errno.h>
+#include <sys/time.h>
 
-extern "C" int clock_gettime(clockid_t clock, struct timespec* now) __attribute__((weak));
+extern "C" {
+int clock_gettime(clockid_t clock, struct timespec* now) __attribute__((weak));
+int gettimeofday(struct timeval* __restrict now, void* __restrict zone) __attribute__((weak));
+time_t time(time_t* now) __attribute__((weak));
+}
 
 namespace {
 
@@ -22,6 +29,15 @@ int64_t nowNs(clockid_t clock) {
         struct timespec now;
         if (clock_gettime(clock, &now) == 0)
             return int64_t(now.tv_sec) * kNsPerSecond + now.tv_nsec;
+    }
+    if (clock == CLOCK_REALTIME) {
+        struct timeval now;
+        if (gettimeofday != nullptr && gettimeofday(&now, nullptr) == 0)
+            return int64_t(now.tv_sec) * kNsPerSecond + int64_t(now.tv_usec) * 1000;
+        // Whole seconds: a deadline made from them is reached no earlier.
+        const time_t seconds = time != nullptr ? time(nullptr) : time_t(-1);
+        if (seconds != time_t(-1))
+            return int64_t(seconds) * kNsPerSecond;
     }
     return int64_t(OSTimeGet()) * kNsPerTick;
 }
