@@ -300,10 +300,12 @@ int _thread_is_known(const _thread* thread) {
     return 0;
 }
 
+// The port's own threads above the band (SDL's timer thread) serve the
+// program and end with it: they do not count.
 int _thread_any_running(void) {
     runtime::CriticalSection lock;
     for (const _thread* t = threads; t != nullptr; t = t->next)
-        if (!t->ended)
+        if (!t->ended && t->priority >= _THREAD_FIRST_PRIORITY)
             return 1;
     return 0;
 }

@@ -102,7 +102,8 @@ _thread* _thread_current(void);
 /* Whether `thread` is one not yet joined or freed. */
 int _thread_is_known(const _thread* thread);
 
-/* Whether any thread that nobody has detached is still running. */
+/* Whether any thread of the band (_THREAD_FIRST_PRIORITY on) is still
+   running. */
 int _thread_any_running(void);
 
 /* Called on the thread's own stack when its body returns or it ends itself,
