@@ -660,8 +660,9 @@ TEST(SdkNewcomer, ScreenThreadTimerAndJoystickTogether) {
 }
 
 // A C program with POSIX threads (programs/pthreads), built through the
-// installed SDK from its headers alone: a pool of workers fed through a
-// condition variable computes what a desktop computes.
+// installed SDK with a desktop project's build file (find_package(Threads),
+// and the library named "pthread", which must link too): a pool of workers
+// fed through a condition variable computes what a desktop computes.
 TEST(SdkPthreads, AWorkerPoolComputesWhatADesktopDoes) {
     OutsideProject project("pthreads");
     project.copyFolder(fs::path(PROGRAMS_DIR) / "pthreads");
