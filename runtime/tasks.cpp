@@ -62,7 +62,7 @@ uint8_t __wrap_OSTaskDel(uint8_t prio) {
     return __real_OSTaskDel(prio);
 }
 
-void _task_stop_all(void) {
+void _task_stop_started(void) {
     uint64_t started;
     {
         runtime::CriticalSection lock;
@@ -73,5 +73,7 @@ void _task_stop_all(void) {
         if ((started & bitOf(static_cast<uint8_t>(prio))) != 0)
             __real_OSTaskDel(static_cast<uint8_t>(prio));
 }
+
+void _task_stop_all(void) __attribute__((weak, alias("_task_stop_started")));
 
 } // extern "C"

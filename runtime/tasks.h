@@ -5,6 +5,11 @@ extern "C" {
 // Deletes every task the module started through the firmware that has not
 // ended yet (runtime/tasks.cpp); called from the main task at the module's end.
 void _task_stop_all(void);
+// What _task_stop_all does in a module without threads; with them,
+// runtime/thread.cpp's _task_stop_all does it and then frees the threads
+// the end stopped (tasks.cpp's is a weak name for this one, so that a module
+// without threads pays nothing for them).
+void _task_stop_started(void);
 
 // The main task, which runs AppMain, and exit on the others
 // (runtime/exit_task.cpp): AppMain records which task it runs on; exit

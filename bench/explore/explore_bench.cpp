@@ -1,8 +1,9 @@
 // The schedule explorer (vandro-sim --explore) over scenarios that end by
 // themselves: the game played and left, the SDK's template module built from
-// an empty folder and played, and SDL's own thread and timer test programs
+// an empty folder and played, SDL's own thread and timer test programs
 // built unchanged through the SDK (testlock runs for ever: its sweep ends
-// at the time limit, as its seed 0 does). Prints, for each, the seeds run, the runs
+// at the time limit, as its seed 0 does), and a worker pool on POSIX
+// threads (tests/sdk/programs/pthreads). Prints, for each, the seeds run, the runs
 // that went wrong (with the explorer's own lines for them), the CPU time of
 // the whole sweep and per seed, and a plain run's CPU time for comparison.
 // Settings from the environment: BENCH_SEEDS (default 200).
@@ -132,6 +133,9 @@ int main() {
         {"torturethread", {"torturethread.c"}, {"torturethread"}, "30s"},
         {"sdl_threads", {"testhread.c", "testlock.c", "threadwin.c", "icon.bmp"},
          {"testhread", "testlock"}, "30s"},
+        // POSIX threads: a worker pool over a mutex, a condition, a semaphore,
+        // a key and pthread_once.
+        {"pthreads", {}, {"pthreads"}, "30s"},
     };
     for (const Program& p : sdlPrograms) {
         std::vector<fs::path> files;

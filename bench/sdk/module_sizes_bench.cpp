@@ -106,6 +106,7 @@ int main() {
         {"C++ one throw and catch", "cxx_throw"},
         {"C++ string, vector, map, sort", "cxx_containers"},
         {"C++ hello world with <iostream>", "cxx_iostream"},
+        {"C hello world from a POSIX thread, under a mutex", "c_pthread"},
     };
     for (const auto& [what, name] : modules) {
         const fs::path image = sizes / "build" / (std::string(name) + ".app");

@@ -101,4 +101,11 @@ set(VANDRO_MODINSPECT "${_vandro_sdk}/bin/modinspect" CACHE INTERNAL "")
 set(VANDRO_MODULE_DEPENDS "" CACHE INTERNAL "")
 include("${CMAKE_CURRENT_LIST_DIR}/VandroModule.cmake")
 
+# POSIX threads are in the module's C library (the runtime), as in glibc 2.34
+# and later: a project that links "pthread" by name, as desktop build files
+# do, links nothing more.
+if(NOT TARGET pthread)
+    add_library(pthread INTERFACE IMPORTED)
+endif()
+
 set(VandroSDK_FOUND TRUE)

@@ -15,6 +15,13 @@ set(_vandro_int32 "-include \"${_vandro_sdk_root}/include/vandro/int32.h\"")
 string(APPEND CMAKE_C_FLAGS_INIT " ${_vandro_int32}")
 set(CMAKE_CXX_FLAGS_INIT "${TROMBLE_ARM_FLAGS} ${_vandro_int32}")
 
+# find_package(Threads): POSIX threads are in the C library, <pthread.h>
+# among the SDK's headers. Its probes could not tell (they compile without
+# the SDK's include folder, which modules take from find_package(VandroSDK)),
+# and would settle on a -lpthreads that does not exist.
+set(CMAKE_HAVE_PTHREAD_H 1 CACHE INTERNAL "<pthread.h> is the SDK's")
+set(CMAKE_HAVE_LIBC_PTHREAD 1 CACHE INTERNAL "POSIX threads are in the module's C library")
+
 list(APPEND CMAKE_PREFIX_PATH "${_vandro_sdk_root}")
 # The package is found in the SDK whatever the find-root settings say.
 set(VandroSDK_DIR "${CMAKE_CURRENT_LIST_DIR}" CACHE PATH "The Vandro SDK's package folder")

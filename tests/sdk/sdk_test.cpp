@@ -659,6 +659,22 @@ TEST(SdkNewcomer, ScreenThreadTimerAndJoystickTogether) {
     EXPECT_EQ(frame.at(10, 10) & 0xFFFF00, 0u);
 }
 
+// A C program with POSIX threads (programs/pthreads), built through the
+// installed SDK with a desktop project's build file (find_package(Threads),
+// and the library named "pthread", which must link too): a pool of workers
+// fed through a condition variable computes what a desktop computes.
+TEST(SdkPthreads, AWorkerPoolComputesWhatADesktopDoes) {
+    OutsideProject project("pthreads");
+    project.copyFolder(fs::path(PROGRAMS_DIR) / "pthreads");
+    ASSERT_NO_FATAL_FAILURE(configureAndBuild(project, kSdk));
+    const sim_support::Outcome run = project.run(kSdk, "pthreads.app", {});
+    EXPECT_EQ(run.status, 0) << describe(run);
+    EXPECT_NE(run.err.find("pthreads: jobs 100, sum 5050, squares 338350, table set up 1 time(s), "
+                           "0 failed"),
+              std::string::npos)
+        << describe(run);
+}
+
 // zlib's minigzip compresses a file beside the module into a gzip file that
 // gzip itself reads, removing the original; a second run restores it byte for
 // byte and removes the gzip file.

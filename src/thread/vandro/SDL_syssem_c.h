@@ -1,20 +1,14 @@
-// The port's semaphore record, which its mutex embeds.
+// The port's semaphore record, which its mutex embeds: the runtime's queue of
+// waiters (runtime/thread.h).
 #ifndef SDL_VANDRO_SYSSEM_C_H
 #define SDL_VANDRO_SYSSEM_C_H
 
 #include "SDL_stdinc.h"
 
-struct VANDRO_Waiter;
+#include "runtime/thread.h"
 
-// The count lives here, not in a kernel semaphore: the kernel can neither
-// take a unit without waiting nor tell a count. A task that must wait queues a
-// record on its own stack and sleeps on a kernel semaphore of its own, which a
-// post signals after handing the unit over; waiters are served in the order
-// they came.
 struct SDL_semaphore {
-    Uint32 count;
-    VANDRO_Waiter* first;
-    VANDRO_Waiter* last;
+    _wait_queue queue;
 };
 
 #define VANDRO_WAIT_FOREVER (~(Uint32)0)

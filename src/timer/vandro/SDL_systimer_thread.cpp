@@ -22,7 +22,7 @@ namespace {
 
 constexpr uint8_t kDeleteAlways = 1;
 
-VANDRO_Thread* timerThread;
+_thread* timerThread;
 void* timerWake; // kernel semaphore: posted when a timer is added or at quit
 volatile bool timerQuit;
 volatile bool timerSleeping; // the thread waits on timerWake (critical section)
@@ -58,7 +58,7 @@ void stopTimerThread() {
         return;
     timerQuit = true;
     wakeTimerThread();
-    VANDRO_JoinThread(timerThread);
+    _thread_join(timerThread);
     timerThread = nullptr;
     uint8_t err;
     OSSemDel(timerWake, kDeleteAlways, &err);
@@ -99,7 +99,7 @@ void SDL_SYS_ThreadedTimerAdded(void) {
     }
     timerQuit = false;
     timerSleeping = false;
-    timerThread = VANDRO_StartThread(timerBody, nullptr, VANDRO_TIMER_THREAD_PRIORITY);
+    timerThread = _thread_start(timerBody, nullptr, VANDRO_TIMER_THREAD_PRIORITY, 0, nullptr);
     if (timerThread == nullptr) {
         uint8_t err;
         OSSemDel(timerWake, kDeleteAlways, &err);

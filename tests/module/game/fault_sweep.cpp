@@ -61,6 +61,8 @@ FaultOutcome classify(const SimResult& result) {
     outcome.cpuSeconds = result.cpuSeconds;
     outcome.heapAllocations = result.report.integer("heap_allocations");
     outcome.heapPeakBytes = result.report.integer("heap_peak_bytes");
+    if (result.report.has("leaked_blocks"))
+        outcome.leakedBlocks = result.report.integer("leaked_blocks");
     const int64_t blocks = result.report.integer("heap_blocks_held");
     const int64_t tasks = result.report.integer("tasks_alive");
     std::ostringstream summary;

@@ -40,6 +40,7 @@ struct FaultOutcome {
     int64_t heapAllocations = -1;
     int64_t heapPeakBytes = -1;
     double cpuSeconds = 0;   // the simulator's user + system time
+    int64_t leakedBlocks = 0; // blocks the module still held when main returned
 };
 
 // How a finished run ended. A run the host time-out stopped is Hung.
