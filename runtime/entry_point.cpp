@@ -38,6 +38,12 @@ namespace __gnu_cxx {
 __attribute__((weak)) void __freeres() {}
 } // namespace __gnu_cxx
 
+// The descriptor table (runtime/fcntl.cpp), the runtime's own bookkeeping:
+// given back before the heap is looked at, so that only the program's
+// streams left open count as its leaks. Weak: a module that opens no
+// descriptor links none of it.
+extern "C" void _fd_table_release(void) __attribute__((weak));
+
 namespace {
 // exit from an exit handler or a destructor comes back to AppMain, which goes
 // on with those not yet run. _exit or _Exit: no more handlers or destructors.
@@ -154,6 +160,8 @@ int32_t AppMain(const uint16_t* respath, void* unknown) {
 
     runEnding();
     __gnu_cxx::__freeres();
+    if (_fd_table_release != nullptr)
+        _fd_table_release();
     // A task the program left running (an audio device never closed) would
     // go on in the blocks released below.
     _task_stop_all();

@@ -19,6 +19,9 @@ extern "C" bool _fd_release(int fd);
 // Whether fileno made descriptor fd's entry for a stream opened otherwise.
 extern "C" bool _fd_lent(int fd);
 
+// Whether another open descriptor stands for descriptor fd's stream (dup).
+extern "C" bool _fd_shared(int fd);
+
 // The debug console's writer (runtime/console_stdio.cpp). The module has it
 // only when it links runtime_console_stdio; otherwise the weak reference is
 // null and the standard streams lead nowhere. Returns the bytes written.
