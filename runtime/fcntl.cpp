@@ -6,6 +6,7 @@
 // descriptors may stand for one stream (dup): they share its position, and
 // the stream is closed with the last of them. A new descriptor is the lowest
 // free one, as POSIX has it.
+#include "lock.h"
 #include "runtime/heap.h"
 #include "stdio_internal.h"
 
@@ -105,8 +106,11 @@ void releaseTableIfEmpty() {
 }
 
 // The lowest free descriptor from `lowest` on, taken for the stream; -1 with
-// errno EMFILE or ENOMEM when there is none.
+// errno EMFILE or ENOMEM when there is none. Tasks open and close files
+// side by side (a pipe's reader on one, the program on another): the table
+// changes in a critical section.
 int takeEntry(FILE* stream, int oflag, int lowest = 0) {
+    runtime::CriticalSection lock;
     const _fd_t taken = {stream, oflag, false, false};
     for (int fd = lowest; fd < kStandard; ++fd) {
         if (standardFree(fd)) {
@@ -226,6 +230,7 @@ int recordLock(_fd_t* entry, int cmd, struct flock* lock) {
 extern "C" {
 
 void _fd_stream_closed(FILE* stream) {
+    runtime::CriticalSection lock;
     for (uint32_t i = 0; i < _fd_count; ++i) {
         if (_fd_list[i].stream != stream)
             continue;
@@ -250,6 +255,7 @@ FILE* _fd_stream(int fd, int32_t* flags) {
 
 // A standard descriptor's entry stays, closed, until a new descriptor takes it.
 bool _fd_release(int fd) {
+    runtime::CriticalSection lock;
     _fd_t* entry = entryOf(fd);
     if (entry == nullptr)
         return false;
