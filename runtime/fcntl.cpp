@@ -17,6 +17,13 @@
 #include <string.h>
 #include <unistd.h>
 
+extern "C" {
+FILE* _fd_standard_target(FILE* stream);
+void _fd_table_release(void);
+// AppMain's hook for the table (runtime/entry_point.cpp).
+extern void (*_exit_release_descriptors)(void);
+}
+
 namespace {
 
 struct _fd_t {
@@ -115,6 +122,8 @@ int takeEntry(FILE* stream, int oflag, int lowest = 0) {
     for (int fd = lowest; fd < kStandard; ++fd) {
         if (standardFree(fd)) {
             _fd_standard[fd] = taken;
+            // The standard stream follows its descriptor to the new file.
+            _stream_standard_target = _fd_standard_target;
             return fd;
         }
     }
@@ -135,6 +144,7 @@ int takeEntry(FILE* stream, int oflag, int lowest = 0) {
     auto* grown = static_cast<_fd_t*>(_realloc(_fd_list, count * sizeof(_fd_t)));
     if (grown == nullptr)
         return fail(ENOMEM);
+    _exit_release_descriptors = _fd_table_release;
     memset(grown + _fd_count, 0, (count - _fd_count) * sizeof(_fd_t));
     uint32_t index = _fd_count > first ? _fd_count : first;
     grown[index] = taken;

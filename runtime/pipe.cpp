@@ -200,6 +200,28 @@ ssize_t _pipe_write(FILE* stream, const void* buf, size_t count) {
     return static_cast<ssize_t>(done);
 }
 
+// Whole elements through an end for fread and fwrite: a read waits for them
+// all, as fread does, and stops short only at the end of file or on an error.
+size_t _pipe_transfer(FILE* stream, void* ptr, size_t size, size_t count, bool reading) {
+    size_t bytes = size * count;
+    if (size == 0 || count == 0 || bytes / size != count)
+        return 0;
+    size_t done = 0;
+    auto* at = static_cast<uint8_t*>(ptr);
+    while (done < bytes) {
+        ssize_t n = reading ? _pipe_read(stream, at + done, bytes - done)
+                            : _pipe_write(stream, at + done, bytes - done);
+        if (n < 0)
+            stream->error = 1;
+        if (n == 0)
+            stream->eof = 1;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return done / size;
+}
+
 // What one end allows now: bit 0 a read would not wait, bit 1 a write would
 // not, bit 2 the other end is closed, bit 3 there are bytes to read.
 int _pipe_state(FILE* stream) {

@@ -16,11 +16,9 @@ using runtime::memoryOf;
 // A pipe's ends are streams too (runtime/pipe.cpp). Weak: a module that never
 // calls pipe has no such stream, and links none of it.
 extern "C" {
-ssize_t _pipe_read(FILE* stream, void* buf, size_t count) __attribute__((weak));
-ssize_t _pipe_write(FILE* stream, const void* buf, size_t count) __attribute__((weak));
+size_t _pipe_transfer(FILE* stream, void* ptr, size_t size, size_t count, bool reading)
+    __attribute__((weak));
 void _pipe_close(FILE* stream) __attribute__((weak));
-// A standard stream's descriptor given another file by dup2 (runtime/fcntl.cpp).
-FILE* _fd_standard_target(FILE* stream) __attribute__((weak));
 }
 
 namespace {
@@ -91,31 +89,9 @@ __attribute__((noinline)) size_t readPushed(FILE* stream, uint8_t* ptr, size_t s
     return got / size;
 }
 
-// Whole elements through a pipe's end: a read waits for them all, as fread
-// does, and stops short only at the end of file or on an error.
-size_t transferPipe(FILE* stream, void* ptr, size_t size, size_t count, bool reading) {
-    size_t bytes = size * count;
-    if (size == 0 || count == 0 || bytes / size != count)
-        return 0;
-    size_t done = 0;
-    auto* at = static_cast<uint8_t*>(ptr);
-    while (done < bytes) {
-        ssize_t n = reading ? _pipe_read(stream, at + done, bytes - done)
-                            : _pipe_write(stream, at + done, bytes - done);
-        if (n < 0)
-            stream->error = 1;
-        if (n == 0)
-            stream->eof = 1;
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    return done / size;
-}
-
 // The file dup2 gave a standard descriptor, which its stream follows.
 FILE* redirected(FILE* stream) {
-    return _fd_standard_target != nullptr ? _fd_standard_target(stream) : nullptr;
+    return _stream_standard_target != nullptr ? _stream_standard_target(stream) : nullptr;
 }
 
 } // namespace
@@ -123,6 +99,7 @@ FILE* redirected(FILE* stream) {
 extern "C" {
 
 uint32_t _stream_reserved;
+FILE* (*_stream_standard_target)(FILE* stream);
 
 
 FILE* fopen(const char* filename, const char* mode) {
@@ -222,7 +199,7 @@ size_t fread(void* ptr, size_t size, size_t count, FILE* stream) {
     if (stream->type == _file_type_mem)
         return transferMemory(stream, ptr, size, count, true);
     if (stream->type == _file_type_pipe)
-        return transferPipe(stream, ptr, size, count, true);
+        return _pipe_transfer(stream, ptr, size, count, true);
     if (fsys_feof(stream->data) != 0 && size != 0 && count != 0) {
         stream->eof = 1;
         return 0;
@@ -243,7 +220,7 @@ size_t fwrite(const void* ptr, size_t size, size_t count, FILE* stream) {
     if (stream->type == _file_type_mem)
         return transferMemory(stream, const_cast<void*>(ptr), size, count, false);
     if (stream->type == _file_type_pipe)
-        return transferPipe(stream, const_cast<void*>(ptr), size, count, false);
+        return _pipe_transfer(stream, const_cast<void*>(ptr), size, count, false);
     int32_t n =
         fsys_fwrite(ptr, static_cast<uint32_t>(size), static_cast<uint32_t>(count), stream->data);
     // The firmware writes what fits on the card: a short count means it is full.

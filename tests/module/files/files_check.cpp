@@ -438,6 +438,22 @@ bool dup2ReplacesAndRedirects(std::string& seen) {
            holds(kFile, "123", seen);
 }
 
+// After close(0), open gives 0, and stdin reads the file from then on.
+bool openTakesTheLowestFree(std::string& seen) {
+    makeFile(kFile, "from the file");
+    int saved = dup(STDIN_FILENO);
+    close(STDIN_FILENO);
+    int fd = open(kFile, O_RDONLY);
+    char word[5] = {};
+    bool read4 = fread(word, 1, 4, stdin) == 4;
+    int next = getchar();
+    dup2(saved, STDIN_FILENO);
+    close(saved);
+    bool back = fgetc(stdin) == EOF; // the console's stdin yields nothing
+    seen = "open gave " + std::to_string(fd) + ", stdin read \"" + word + "\"";
+    return fd == 0 && read4 && std::string(word) == "from" && next == ' ' && back;
+}
+
 bool dupfdTakesTheLowestFrom(std::string& seen) {
     int fd = open(kFile, O_RDONLY | O_CREAT, 0644);
     int high = fcntl(fd, F_DUPFD, 20);
@@ -576,6 +592,7 @@ const Case descriptors[] = {
     {"fdopen", fdopenWritesThrough},
     {"dup", dupSharesThePosition},
     {"dup2", dup2ReplacesAndRedirects},
+    {"lowest-free", openTakesTheLowestFree},
     {"dupfd", dupfdTakesTheLowestFrom},
     {"ftruncate", truncateShortensAndGrows},
     {"realpath", realpathResolves},
