@@ -96,22 +96,6 @@ bool standardFree(int fd) {
     return _fd_standard[fd].closed;
 }
 
-bool tableEmpty() {
-    for (uint32_t i = 0; i < _fd_count; ++i)
-        if (_fd_list[i].stream != nullptr)
-            return false;
-    return true;
-}
-
-// The table is the runtime's: once no descriptor is in it, it goes.
-void releaseTableIfEmpty() {
-    if (_fd_list != nullptr && tableEmpty()) {
-        _free(_fd_list);
-        _fd_list = nullptr;
-        _fd_count = 0;
-    }
-}
-
 // The lowest free descriptor from `lowest` on, taken for the stream; -1 with
 // errno EMFILE or ENOMEM when there is none. Tasks open and close files
 // side by side (a pipe's reader on one, the program on another): the table
@@ -252,7 +236,6 @@ void _fd_stream_closed(FILE* stream) {
     for (_fd_t& entry : _fd_standard)
         if (entry.stream == stream && !runtime::isStandard(stream))
             entry.closed = true;
-    releaseTableIfEmpty();
 }
 
 FILE* _fd_stream(int fd, int32_t* flags) {
@@ -274,7 +257,6 @@ bool _fd_release(int fd) {
         return true;
     }
     *entry = {nullptr, 0, false, false};
-    releaseTableIfEmpty();
     return true;
 }
 
@@ -313,7 +295,8 @@ FILE* _fd_standard_target(FILE* stream) {
 }
 
 // Descriptors' bookkeeping goes with the module: what remains held at its end
-// is the program's streams, not the table (called from AppMain).
+// is the program's streams, not the table (called from AppMain, once the
+// table was made).
 void _fd_table_release(void) {
     _free(_fd_list);
     _fd_list = nullptr;
