@@ -17,6 +17,7 @@
 
 #include <errno.h>
 #include <stdio.h>
+#include <sys/types.h>
 
 // The stream type the C++ library was compiled against (picolibc's FILE);
 // here it is always a runtime stream.
@@ -63,6 +64,11 @@ template <> class __basic_file<char> {
 };
 
 } // namespace std
+
+// A pipe's end gives what it holds without waiting for the whole buffer's
+// worth, as a read of a descriptor does (runtime/pipe.cpp; weak: without
+// pipe() there is no such stream).
+extern "C" ssize_t _pipe_read(FILE* stream, void* buf, size_t count) __attribute__((weak));
 
 namespace {
 
@@ -193,6 +199,8 @@ int __basic_file<char>::xsputn_2(const char* s1, int n1, const char* s2, int n2)
 // -1 on a failed read, as the library's reader expects; 0 at the end.
 int __basic_file<char>::xsgetn(char* s, int n) {
     FILE* stream = streamOf(cfile_);
+    if (!runtime::isStandard(stream) && stream->type == _file_type_pipe)
+        return static_cast<int>(_pipe_read(stream, s, static_cast<size_t>(n)));
     size_t got = fread(s, 1, static_cast<size_t>(n), stream);
     if (got == 0 && n > 0 && ferror(stream) != 0)
         return -1;

@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ext/stdio_filebuf.h>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -887,6 +888,25 @@ bool pipeThroughStdio(std::string& seen) {
     return std::string(line) == "12 apples\n" && ended;
 }
 
+// A C++ stream over a pipe's read end takes what the writer sent as it
+// comes, without waiting for a whole buffer.
+bool ifstreamOverAPipe(std::string& seen) {
+    int p[2];
+    pipe(p);
+    Transfer writer{p[1], "12 34\n", 0, false, false};
+    writerThread(&writer);
+    __gnu_cxx::stdio_filebuf<char> buffer(p[0], std::ios::in);
+    std::istream in(&buffer);
+    int a = 0, b = 0;
+    in >> a >> b;
+    close(p[1]);
+    std::string rest;
+    in >> rest;
+    bool ended = in.eof();
+    seen = "read " + std::to_string(a) + " " + std::to_string(b);
+    return a == 12 && b == 34 && ended;
+}
+
 const Case pipes[] = {
     {"round-trip", pipeRoundTrip},
     {"reader-waits", readerWaitsForTheWriter},
@@ -896,6 +916,7 @@ const Case pipes[] = {
     {"select", selectWaitsForAPipe},
     {"poll", pollSeesDataAndHangUp},
     {"stdio", pipeThroughStdio},
+    {"iostream", ifstreamOverAPipe},
 };
 
 // ---- the rest ----
