@@ -94,11 +94,25 @@ list(APPEND TROMBLE_MODULE_WRAPS __cxa_get_globals __cxa_get_globals_fast)
 # libstdc++-arm-none-eabi-picolibc), with its language support. Only C++ that
 # uses it pulls anything from it: a C module links nothing of it. It calls the
 # runtime's streams and heap by their C names.
-set(TROMBLE_LIBSTDCXX ${TROMBLE_PICOLIBC_DIR}/lib/libstdc++.a)
-if(NOT EXISTS ${TROMBLE_LIBSTDCXX})
-    message(FATAL_ERROR "${TROMBLE_LIBSTDCXX} is missing: install libstdc++-arm-none-eabi-picolibc "
-            "(./tromble setup)")
+set(TROMBLE_DEBIAN_LIBSTDCXX ${TROMBLE_PICOLIBC_DIR}/lib/libstdc++.a)
+if(NOT EXISTS ${TROMBLE_DEBIAN_LIBSTDCXX})
+    message(FATAL_ERROR "${TROMBLE_DEBIAN_LIBSTDCXX} is missing: install "
+            "libstdc++-arm-none-eabi-picolibc (./tromble setup)")
 endif()
+# The module's copy of it, without the members the runtime replaces
+# (runtime/libstdc++.replaced: the file under the file streams, which loses
+# data as Debian builds it for picolibc; runtime/basic_file.cpp says how).
+set(TROMBLE_LIBSTDCXX ${CMAKE_BINARY_DIR}/module/libstdc++.a)
+add_custom_command(
+    OUTPUT ${TROMBLE_LIBSTDCXX}
+    COMMAND ${CMAKE_COMMAND} -E copy ${TROMBLE_DEBIAN_LIBSTDCXX} ${TROMBLE_LIBSTDCXX}
+    COMMAND ${CMAKE_COMMAND} -DAR=${CMAKE_AR} -DNM=${CMAKE_NM} -DLIB=${TROMBLE_LIBSTDCXX}
+            -DNAMES=${TROMBLE_ROOT}/runtime/libstdc++.replaced
+            -P ${TROMBLE_ROOT}/runtime/libc_replace.cmake
+    DEPENDS ${TROMBLE_DEBIAN_LIBSTDCXX} ${TROMBLE_ROOT}/runtime/libstdc++.replaced
+            ${TROMBLE_ROOT}/runtime/libc_replace.cmake
+    COMMENT "libstdc++ without the members the runtime replaces")
+add_custom_target(module_libstdcxx ALL DEPENDS ${TROMBLE_LIBSTDCXX})
 
 # The runtime, picolibc, the C++ library and libgcc call one another: one
 # group, scanned again. Vandro::runtime is that group with the runtime's
@@ -120,7 +134,7 @@ set(VANDRO_MODULE_CONSOLE_STDIO runtime_console_stdio CACHE INTERNAL "")
 set(VANDRO_MODULE_WRAPS ${TROMBLE_MODULE_WRAPS} CACHE INTERNAL "")
 set(VANDRO_MODPOST ${TROMBLE_MODPOST} CACHE INTERNAL "")
 set(VANDRO_MODINSPECT ${TROMBLE_MODINSPECT} CACHE INTERNAL "")
-set(VANDRO_MODULE_DEPENDS host_tools runtime module_picolibc CACHE INTERNAL "")
+set(VANDRO_MODULE_DEPENDS host_tools runtime module_picolibc module_libstdcxx CACHE INTERNAL "")
 include(${CMAKE_CURRENT_LIST_DIR}/VandroModule.cmake)
 
 # The project's earlier name for the same function.

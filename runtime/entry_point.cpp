@@ -41,6 +41,14 @@ namespace __gnu_cxx {
 __attribute__((weak)) void __freeres() {}
 } // namespace __gnu_cxx
 
+// Gives back the descriptor table (runtime/fcntl.cpp), the runtime's own
+// bookkeeping, before the heap is looked at, so that only the program's
+// streams left open count as its leaks. Set when the table is first made:
+// a module that makes none links nothing of it.
+extern "C" {
+void (*_exit_release_descriptors)(void);
+}
+
 namespace {
 // exit from an exit handler or a destructor comes back to AppMain, which goes
 // on with those not yet run. _exit or _Exit: no more handlers or destructors.
@@ -157,6 +165,8 @@ int32_t AppMain(const uint16_t* respath, void* unknown) {
 
     runEnding();
     __gnu_cxx::__freeres();
+    if (_exit_release_descriptors != nullptr)
+        _exit_release_descriptors();
     // A task the program left running (an audio device never closed) would
     // go on in the blocks released below.
     _task_stop_all();

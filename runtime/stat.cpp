@@ -16,6 +16,7 @@ namespace {
 constexpr mode_t kFileMode = S_IFREG | 0666;
 constexpr mode_t kFolderMode = S_IFDIR | 0777;
 constexpr mode_t kDeviceMode = S_IFCHR | 0666;
+constexpr mode_t kPipeMode = S_IFIFO | 0600;
 constexpr blksize_t kBlockSize = 512;
 constexpr uid_t kOwner = 1000; // the one user of <pwd.h>
 
@@ -113,6 +114,10 @@ int fstat(int fd, struct stat* buf) {
     }
     if (stream->type == _file_type_mem) {
         fill(buf, kFileMode, runtime::memoryOf(stream)->size, 0, 0);
+        return 0;
+    }
+    if (stream->type == _file_type_pipe) {
+        fill(buf, kPipeMode, 0, 0, static_cast<ino_t>(reinterpret_cast<uintptr_t>(stream->data)));
         return 0;
     }
     struct stat named;

@@ -8,9 +8,18 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/types.h>
 
 using runtime::isStandard;
 using runtime::memoryOf;
+
+// A pipe's ends are streams too (runtime/pipe.cpp). Weak: a module that never
+// calls pipe has no such stream, and links none of it.
+extern "C" {
+size_t _pipe_transfer(FILE* stream, void* ptr, size_t size, size_t count, bool reading)
+    __attribute__((weak));
+void _pipe_close(FILE* stream) __attribute__((weak));
+}
 
 namespace {
 
@@ -80,11 +89,17 @@ __attribute__((noinline)) size_t readPushed(FILE* stream, uint8_t* ptr, size_t s
     return got / size;
 }
 
+// The file dup2 gave a standard descriptor, which its stream follows.
+FILE* redirected(FILE* stream) {
+    return _stream_standard_target != nullptr ? _stream_standard_target(stream) : nullptr;
+}
+
 } // namespace
 
 extern "C" {
 
 uint32_t _stream_reserved;
+FILE* (*_stream_standard_target)(FILE* stream);
 
 
 FILE* fopen(const char* filename, const char* mode) {
@@ -159,6 +174,8 @@ int fclose(FILE* stream) {
     int result = 0;
     if (stream->type == _file_type_file) {
         result = fsys_fclose(stream->data);
+    } else if (stream->type == _file_type_pipe) {
+        _pipe_close(stream);
     } else if (memoryOf(stream)->alloc) {
         _free(memoryOf(stream)->base);
     }
@@ -169,8 +186,10 @@ int fclose(FILE* stream) {
 }
 
 size_t fread(void* ptr, size_t size, size_t count, FILE* stream) {
-    if (isStandard(stream))
-        return 0;
+    if (isStandard(stream)) {
+        FILE* target = redirected(stream);
+        return target != nullptr ? fread(ptr, size, count, target) : 0;
+    }
     // No buffer, nothing read: a caller that could not allocate one (as
     // libraries out of memory do) must not have the firmware write to 0.
     if (ptr == nullptr)
@@ -179,6 +198,8 @@ size_t fread(void* ptr, size_t size, size_t count, FILE* stream) {
         return readPushed(stream, static_cast<uint8_t*>(ptr), size, count);
     if (stream->type == _file_type_mem)
         return transferMemory(stream, ptr, size, count, true);
+    if (stream->type == _file_type_pipe)
+        return _pipe_transfer(stream, ptr, size, count, true);
     if (fsys_feof(stream->data) != 0 && size != 0 && count != 0) {
         stream->eof = 1;
         return 0;
@@ -189,12 +210,17 @@ size_t fread(void* ptr, size_t size, size_t count, FILE* stream) {
 }
 
 size_t fwrite(const void* ptr, size_t size, size_t count, FILE* stream) {
-    if (isStandard(stream))
-        return writeStandard(stream, ptr, size, count);
+    if (isStandard(stream)) {
+        FILE* target = redirected(stream);
+        return target != nullptr ? fwrite(ptr, size, count, target)
+                                 : writeStandard(stream, ptr, size, count);
+    }
     if (ptr == nullptr)
         return 0;
     if (stream->type == _file_type_mem)
         return transferMemory(stream, const_cast<void*>(ptr), size, count, false);
+    if (stream->type == _file_type_pipe)
+        return _pipe_transfer(stream, const_cast<void*>(ptr), size, count, false);
     int32_t n =
         fsys_fwrite(ptr, static_cast<uint32_t>(size), static_cast<uint32_t>(count), stream->data);
     // The firmware writes what fits on the card: a short count means it is full.
@@ -210,6 +236,10 @@ int fseek(FILE* stream, long offset, int origin) {
     if (stream->pushed != 0 && origin == SEEK_CUR)
         --offset;
     stream->pushed = 0;
+    if (stream->type == _file_type_pipe) {
+        errno = ESPIPE;
+        return -1;
+    }
     if (stream->type == _file_type_file) {
         int32_t r = fsys_fseek(stream->data, static_cast<int32_t>(offset), origin);
         if (origin == SEEK_SET && r != offset)
@@ -242,6 +272,10 @@ long ftell(FILE* stream) {
     if (isStandard(stream))
         return -1;
     long back = stream->pushed != 0 ? 1 : 0;
+    if (stream->type == _file_type_pipe) {
+        errno = ESPIPE;
+        return -1;
+    }
     if (stream->type == _file_type_file)
         return fsys_ftell(stream->data) - back;
     return static_cast<long>(memoryOf(stream)->offset) - back;
@@ -251,6 +285,8 @@ void rewind(FILE* stream) {
     if (isStandard(stream))
         return;
     stream->pushed = 0;
+    if (stream->type == _file_type_pipe)
+        return;
     if (stream->type == _file_type_file)
         fsys_fseek(stream->data, 0, SEEK_SET);
     else
@@ -265,7 +301,7 @@ int feof(FILE* stream) {
 int ferror(FILE* stream) {
     if (isStandard(stream))
         return 0;
-    if (stream->error != 0 || stream->type == _file_type_mem)
+    if (stream->error != 0 || stream->type != _file_type_file)
         return stream->error;
     return fsys_ferror(stream->data);
 }
@@ -283,6 +319,8 @@ long _stream_seek(FILE* stream, long offset, int origin) {
     if (stream->pushed != 0 && origin == SEEK_CUR)
         --offset;
     stream->pushed = 0;
+    if (stream->type == _file_type_pipe)
+        return -1;
     if (stream->type == _file_type_mem)
         return fseek(stream, offset, origin) == 0 ? static_cast<long>(memoryOf(stream)->offset)
                                                   : -1;
@@ -310,7 +348,7 @@ int ungetc(int c, FILE* stream) {
 }
 
 int fflush(FILE* stream) {
-    if (stream == nullptr || isStandard(stream) || stream->type == _file_type_mem)
+    if (stream == nullptr || isStandard(stream) || stream->type != _file_type_file)
         return 0;
     return fsys_flush_cache(stream->data);
 }

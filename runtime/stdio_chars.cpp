@@ -67,7 +67,7 @@ int fputc(int c, FILE* stream) {
     if (c < -128 || c > 255)
         return EOF;
     unsigned char byte = static_cast<unsigned char>(c & 0xFF);
-    if (isStandard(stream))
+    if (isStandard(stream) || stream->type == _file_type_pipe)
         return fwrite(&byte, 1, 1, stream) == 1 ? c : EOF;
     if (stream->type == _file_type_file) {
         int32_t n = fsys_fwrite(&byte, 1, 1, stream->data);

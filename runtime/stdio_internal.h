@@ -19,6 +19,14 @@ extern "C" bool _fd_release(int fd);
 // Whether fileno made descriptor fd's entry for a stream opened otherwise.
 extern "C" bool _fd_lent(int fd);
 
+// Whether another open descriptor stands for descriptor fd's stream (dup).
+extern "C" bool _fd_shared(int fd);
+
+// Where a standard stream's transfers go once dup2 has given its descriptor
+// another file: null until then, so that a module that never does links
+// nothing of it (runtime/stdio.cpp; runtime/fcntl.cpp sets it).
+extern "C" _file_t* (*_stream_standard_target)(_file_t* stream);
+
 // The debug console's writer (runtime/console_stdio.cpp). The module has it
 // only when it links runtime_console_stdio; otherwise the weak reference is
 // null and the standard streams lead nowhere. Returns the bytes written.

@@ -40,10 +40,16 @@ bool exists(const char* path) {
 
 extern "C" {
 
+// A pipe's ends (runtime/pipe.cpp); weak, as stdio.cpp has them.
+ssize_t _pipe_read(FILE* stream, void* buf, size_t count) __attribute__((weak));
+ssize_t _pipe_write(FILE* stream, const void* buf, size_t count) __attribute__((weak));
+
 ssize_t read(int fd, void* buf, size_t count) {
     FILE* stream = streamFor(fd, kReads);
     if (stream == nullptr)
         return -1;
+    if (!runtime::isStandard(stream) && stream->type == _file_type_pipe)
+        return _pipe_read(stream, buf, count);
     if (count == 0)
         return 0;
     size_t got = fread(buf, 1, count, stream);
@@ -56,6 +62,8 @@ ssize_t write(int fd, const void* buf, size_t count) {
     FILE* stream = streamFor(fd, kWrites);
     if (stream == nullptr)
         return -1;
+    if (!runtime::isStandard(stream) && stream->type == _file_type_pipe)
+        return _pipe_write(stream, buf, count);
     if (count == 0)
         return 0;
     size_t put = fwrite(buf, 1, count, stream);
@@ -74,8 +82,9 @@ int close(int fd) {
         return -1;
     }
     // A descriptor fileno lent a stream goes; the stream stays the program's
-    // to fclose, as on a system where the two are separate.
-    if (_fd_lent(fd)) {
+    // to fclose, as on a system where the two are separate. So does one of
+    // several descriptors for one stream (dup): the last one closes it.
+    if (_fd_lent(fd) || _fd_shared(fd)) {
         _fd_release(fd);
         return 0;
     }
@@ -88,7 +97,7 @@ off_t lseek(int fd, off_t offset, int whence) {
     FILE* stream = streamFor(fd, 0);
     if (stream == nullptr)
         return -1;
-    if (runtime::isStandard(stream))
+    if (runtime::isStandard(stream) || stream->type == _file_type_pipe)
         return failWith(ESPIPE);
     if (whence < SEEK_SET || whence > SEEK_END)
         return failWith(EINVAL);
@@ -102,6 +111,8 @@ int fsync(int fd) {
     FILE* stream = streamFor(fd, 0);
     if (stream == nullptr)
         return -1;
+    if (!runtime::isStandard(stream) && stream->type == _file_type_pipe)
+        return failWith(EINVAL);
     return fflush(stream) == 0 ? 0 : failWith(EIO);
 }
 

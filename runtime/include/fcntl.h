@@ -2,6 +2,8 @@
 #ifndef RUNTIME_FCNTL_H
 #define RUNTIME_FCNTL_H
 
+#include <sys/types.h>
+
 #include "runtime/fcntl_api.h"
 
 #define O_RDONLY 0x1
@@ -24,6 +26,35 @@
 #define F_SETLKW 8
 #define F_SETOWN 9
 #define F_GETOWN 10
+
+/* Opening, descriptors and locks (runtime/fcntl.cpp). O_EXCL with O_CREAT
+   refuses a name that exists; O_NONBLOCK matters to pipes; O_NOCTTY, O_SYNC
+   and O_DSYNC change nothing (no terminals, and every write reaches the
+   firmware at once); O_CLOEXEC is FD_CLOEXEC, given at the start. */
+#define O_EXCL 0x20
+#define O_NOCTTY 0x40
+#define O_NONBLOCK 0x80
+#define O_NDELAY O_NONBLOCK
+#define O_SYNC 0x100
+#define O_DSYNC 0x200
+#define O_RSYNC O_SYNC
+#define O_CLOEXEC FD_CLOEXEC
+
+#define F_DUPFD_CLOEXEC 11
+
+/* Record locks. One process runs on the console: its own locks never
+   conflict with one another, so F_GETLK always answers F_UNLCK. */
+#define F_RDLCK 1
+#define F_UNLCK 2
+#define F_WRLCK 3
+
+struct flock {
+    short l_type;
+    short l_whence;
+    off_t l_start;
+    off_t l_len;
+    pid_t l_pid;
+};
 
 /* glibc's *64 names for the GNU dialect (runtime/large_file.h). */
 #include "runtime/large_file.h"

@@ -9,12 +9,16 @@
 extern "C" {
 #endif
 
-typedef enum _file_type_e { _file_type_file = 0, _file_type_mem = 1 } _file_type_e;
+typedef enum _file_type_e {
+    _file_type_file = 0,
+    _file_type_mem = 1,
+    _file_type_pipe = 2 /* data: the pipe's record (runtime/pipe.cpp) */
+} _file_type_e;
 
 /* A stream: over a firmware file handle, or over a memory record. error is
    the stream's own error indicator: a failed transfer sets it, clearerr
    clears it. access holds the open flags of <fcntl.h> that the mode gave
-   (access bits and O_APPEND), for the descriptor fileno hands out. pushed is
+   (access bits and O_APPEND, and O_NONBLOCK once set), for the descriptor fileno hands out. pushed is
    the byte ungetc gave back, plus 0x100; 0 when there is none. path is the
    firmware path of a file stream (null when it could not be kept). */
 typedef struct _file_t {

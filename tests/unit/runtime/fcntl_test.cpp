@@ -76,12 +76,14 @@ TEST_F(FcntlTest, FdopenFollowsTheAccessBits) {
         const char* mode;
         bool given;
     };
+    // The mode may ask for less than the descriptor allows, never for more.
     const Case cases[] = {
-        {kRead, "r", true},       {kRead, "rw", false},
-        {kRead, "a", true},       {kWrite, "w", true},
-        {kWrite, "r+", false},    {kWrite, "a", true},
-        {kReadWrite, "rw", true}, {kReadWrite, "r+", false},
-        {kReadWrite, "w", false}, {kReadWrite | kAppend, "w+r", true},
+        {kRead, "r", true},        {kRead, "r+", false},
+        {kRead, "a", false},       {kWrite, "w", true},
+        {kWrite, "r+", false},     {kWrite, "a", true},
+        {kWrite, "r", false},      {kReadWrite, "r+", true},
+        {kReadWrite, "r", true},   {kReadWrite, "w", true},
+        {kReadWrite | kAppend, "a+", true}, {kReadWrite, "x", false},
     };
     for (const Case& c : cases) {
         int fd = rt_open("f", c.flags);
@@ -101,8 +103,10 @@ TEST_F(FcntlTest, ClosedStreamsAreNotHandedOut) {
     RtFile* stream = rt_fdopen(fd, "r");
     rt_fclose(stream);
     EXPECT_EQ(rt_fdopen(fd, "r"), nullptr);
-    EXPECT_EQ(rt_fcntl(fd, 4), kRead) << "the entry itself stays taken";
-    EXPECT_EQ(rt_open("f", kRead), fd + 1);
+    errno = 0;
+    EXPECT_EQ(rt_fcntl(fd, 4), -1) << "the descriptor closed with its stream";
+    EXPECT_EQ(errno, EBADF);
+    EXPECT_EQ(rt_open("f", kRead), fd + 1) << "the entry itself stays taken until close";
 }
 
 // Every stream has a descriptor: the standard ones 0, 1 and 2, any other the
@@ -129,31 +133,38 @@ TEST_F(FcntlTest, FilenoOfEveryStream) {
     EXPECT_EQ(rt_fileno(nullptr), -1);
 }
 
+// Each command answers as POSIX has it: the access mode stays what open
+// gave; the lock commands check their record (none here: EFAULT); a command
+// the runtime does not know, and a descriptor that is not open, fail with
+// their errno.
 TEST_F(FcntlTest, Commands) {
     int fd = rt_open("f", kReadWrite | kAppend | 0x800);
     struct Case {
         int cmd;
-        int argument;
+        intptr_t argument; // as wide as a pointer, for the lock commands' record
         int result;
         int error; // errno afterwards; 99 when unchanged
     };
     const Case cases[] = {
         {2, 0, 0x800, 99},  {3, 0, 0, 99},     {2, 0, 0, 99},
         {3, 0xFFFF, 0, 99}, {2, 0, 0x800, 99}, {4, 0, kReadWrite | kAppend, 99},
-        {5, 0x397, 0, 99},  {4, 0, 0x397, 99}, {5, kRead, -1, 27},
-        {4, 0, 0x397, 99},  {1, 0, -1, 27},    {6, 0, -1, 99},
-        {7, 0, -1, 99},     {8, 0, -1, 99},    {9, 0, -1, -1},
-        {10, 0, -1, -1},    {11, 0, -1, 27},   {0, 0, -1, 27},
+        {5, 0x397, 0, 99},  {4, 0, 0x387, 99}, {5, kRead, 0, 99},
+        {4, 0, kReadWrite, 99}, {1, 10, 10, 99},  {6, 0, -1, EFAULT},
+        {7, 0, -1, EFAULT}, {8, 0, -1, EFAULT}, {9, 0, -1, EINVAL},
+        {10, 0, 0, 99},     {11, 12, 12, 99},   {0, 0, -1, EINVAL},
+        {99, 0, -1, EINVAL},
     };
     for (const Case& c : cases) {
         errno = 99;
         EXPECT_EQ(rt_fcntl(fd, c.cmd, c.argument), c.result) << "command " << c.cmd;
         EXPECT_EQ(errno, c.error) << "command " << c.cmd;
     }
+    EXPECT_EQ(rt_fcntl(12, 2), 0x800) << "F_DUPFD_CLOEXEC marks the copy";
+    EXPECT_EQ(rt_fcntl(10, 2), 0) << "F_DUPFD does not";
     for (int bad : {-1, fd + 1, 100}) {
         errno = 0;
         EXPECT_EQ(rt_fcntl(bad, 2), -1);
-        EXPECT_EQ(errno, 27);
+        EXPECT_EQ(errno, EBADF);
     }
 }
 

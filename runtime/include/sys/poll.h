@@ -1,0 +1,2 @@
+/* The same as <poll.h>, under the older name. */
+#include <poll.h>

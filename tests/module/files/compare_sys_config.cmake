@@ -1,0 +1,50 @@
+# cmake -DGCC=<arm-none-eabi-gcc> -DRUNTIME_INCLUDE=<dir> -DPICOLIBC_INCLUDE=<dir>
+#       -DWORK=<dir> -P compare_sys_config.cmake
+# The module's <sys/config.h> (RUNTIME_INCLUDE) must define what picolibc's
+# defines for the console's processor, with the same values, under each set
+# of feature macros a program may give; only float.h's own names, which
+# picolibc's reads and the module's does not, may differ.
+cmake_policy(SET CMP0007 NEW)
+set(flags -marm -mcpu=arm926ej-s -mfloat-abi=soft -fno-short-enums -D_USE_LONG_TIME_T)
+file(MAKE_DIRECTORY ${WORK})
+file(WRITE ${WORK}/config.c "#include <sys/config.h>\n")
+file(WRITE ${WORK}/float.c "#include <float.h>\n")
+file(WRITE ${WORK}/empty.c "")
+
+function(macros out source)
+    execute_process(COMMAND ${GCC} ${flags} ${ARGN} -dM -E ${source}
+                    OUTPUT_VARIABLE text RESULT_VARIABLE failed ERROR_VARIABLE errors)
+    if(failed)
+        message(FATAL_ERROR "${GCC} could not read ${source}: ${errors}")
+    endif()
+    string(REPLACE "\n" ";" lines "${text}")
+    list(SORT lines)
+    set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+
+set(differences "")
+foreach(features "-D_NOTHING" "-D_GNU_SOURCE" "-D_DEFAULT_SOURCE" "-std=c99" "-D_POSIX_C_SOURCE=200809L")
+    macros(picolibc ${WORK}/config.c ${features} -isystem ${PICOLIBC_INCLUDE})
+    macros(ours ${WORK}/config.c ${features} -isystem ${RUNTIME_INCLUDE} -isystem ${PICOLIBC_INCLUDE})
+    macros(float ${WORK}/float.c ${features})
+    macros(none ${WORK}/empty.c ${features})
+    list(REMOVE_ITEM float ${none})
+    set(missing ${picolibc})
+    list(REMOVE_ITEM missing ${ours} ${float})
+    set(extra ${ours})
+    list(REMOVE_ITEM extra ${picolibc})
+    foreach(line ${missing})
+        string(APPEND differences "${features}: only picolibc's: ${line}\n")
+    endforeach()
+    foreach(line ${extra})
+        string(APPEND differences "${features}: only the module's: ${line}\n")
+    endforeach()
+    list(FIND ours "#define FLT_MAX __FLT_MAX__" leaked)
+    if(NOT leaked EQUAL -1)
+        string(APPEND differences "${features}: the module's still reads float.h\n")
+    endif()
+endforeach()
+if(differences)
+    message(FATAL_ERROR "the module's <sys/config.h> differs from picolibc's:\n${differences}")
+endif()
+message(STATUS "the module's <sys/config.h> sets what picolibc's does, without float.h")
