@@ -13,7 +13,7 @@
 
 # name in the SDK : target in this tree
 set(vandro_sdk_libraries
-    z:zlib png:png ogg:ogg vorbisidec:tremor mikmod:mikmod freetype:freetype
+    z:zlib png:png jpeg:jpeg ogg:ogg vorbisidec:tremor mikmod:mikmod freetype:freetype
     control:vandro_control SDL:SDL SDL_mixer:SDL_mixer compat:tromble_compat
     SDL_image:SDL_image SDL_ttf:SDL_ttf console_stdio:runtime_console_stdio)
 
@@ -93,6 +93,12 @@ foreach(dir ${png_dirs})
     foreach(dest include include/libpng16)
         install(FILES ${dir}/png.h ${dir}/pngconf.h DESTINATION ${dest} OPTIONAL)
         install(FILES ${dir}/pnglibconf.h DESTINATION ${dest} OPTIONAL)
+    endforeach()
+endforeach()
+_vandro_sdk_include_dirs(jpeg jpeg_dirs)
+foreach(dir ${jpeg_dirs})
+    foreach(h jpeglib.h jmorecfg.h jerror.h jconfig.h)
+        install(FILES ${dir}/${h} DESTINATION include OPTIONAL)
     endforeach()
 endforeach()
 _vandro_sdk_include_dirs(ogg ogg_dirs)

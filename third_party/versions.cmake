@@ -10,6 +10,7 @@ set(TROMBLE_MIKMOD_DEB_VERSION   "3.3.11.1-7"            CACHE STRING "libmikmod
 set(TROMBLE_FREETYPE_DEB_VERSION "2.12.1+dfsg-5+deb12u4" CACHE STRING "freetype source version")
 set(TROMBLE_PNG_DEB_VERSION      "1.6.39-2+deb12u5"      CACHE STRING "libpng1.6 source version")
 set(TROMBLE_ZLIB_DEB_VERSION     "1:1.2.13.dfsg-1"       CACHE STRING "zlib source version")
+set(TROMBLE_JPEG_DEB_VERSION     "1:2.1.5-2"             CACHE STRING "libjpeg-turbo source version")
 set(TROMBLE_SDL_IMAGE_DEB_VERSION "1.2.12-13+b2"         CACHE STRING "libsdl-image1.2-dev armel version")
 set(TROMBLE_SDL_TTF_DEB_VERSION  "2.0.11-6"              CACHE STRING "libsdl-ttf2.0-dev armel version")
 

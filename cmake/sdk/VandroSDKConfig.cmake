@@ -61,6 +61,7 @@ endfunction()
 
 _vandro_sdk_library(z          libz.a           ""          "")
 _vandro_sdk_library(png        libpng16.a       "libpng16"  "z")
+_vandro_sdk_library(jpeg       libjpeg.a        ""          "")
 _vandro_sdk_library(ogg        libogg.a         ""          "")
 _vandro_sdk_library(vorbisidec libvorbisidec.a  ""          "ogg")
 _vandro_sdk_library(mikmod     libmikmod.a      ""          "")
@@ -69,7 +70,7 @@ _vandro_sdk_library(control    libvandro_control.a ""       "")
 _vandro_sdk_library(compat     libtromble_compat.a ""       "")
 _vandro_sdk_library(SDL        libSDL.a         "SDL"       "control")
 _vandro_sdk_library(SDL_mixer  libSDL_mixer.a   "SDL"       "SDL;vorbisidec;ogg;mikmod")
-_vandro_sdk_library(SDL_image  libSDL_image.a   "SDL"       "SDL;png;z;compat")
+_vandro_sdk_library(SDL_image  libSDL_image.a   "SDL"       "SDL;png;jpeg;z;compat")
 _vandro_sdk_library(SDL_ttf    libSDL_ttf.a     "SDL"       "SDL;freetype;compat")
 _vandro_sdk_library(console_stdio libruntime_console_stdio.a "" "")
 
@@ -82,7 +83,7 @@ set_property(TARGET Vandro::freetype APPEND PROPERTY INTERFACE_COMPILE_DEFINITIO
 # does not offer; the symbol that pulls in the debug console's writer).
 include("${CMAKE_CURRENT_LIST_DIR}/VandroSDKSettings.cmake")
 foreach(_vandro_name compat console_stdio control SDL SDL_mixer SDL_image SDL_ttf
-                     z png ogg vorbisidec mikmod freetype)
+                     z png jpeg ogg vorbisidec mikmod freetype)
     if(TARGET Vandro::${_vandro_name} AND VANDRO_SDK_LINK_OPTIONS_${_vandro_name})
         set_property(TARGET Vandro::${_vandro_name} APPEND PROPERTY INTERFACE_LINK_OPTIONS
                      ${VANDRO_SDK_LINK_OPTIONS_${_vandro_name}})

@@ -2,8 +2,10 @@
 // through SDL_image_png_only). IMG_Load tries each format of SDL_image's table
 // in turn; the linker's --wrap points every other format's entries here, so
 // their loaders stay out of the module: no such file is recognised, and a
-// loader asked for by name refuses. IMG_Init already fails for JPEG, TIFF and
-// WebP (runtime/compat/image_codecs.cpp); IMG_Quit has nothing to undo.
+// loader asked for by name refuses. IMG_Init fails for JPEG, TIFF and WebP
+// here without touching their decoders (libjpeg stays out too; these take the
+// place of runtime/compat/image_codecs.cpp's TIFF and WebP ones); IMG_Quit has
+// nothing to undo.
 #include <stddef.h>
 
 extern "C" {
@@ -38,6 +40,16 @@ SDL_Surface* __wrap_IMG_LoadTGA_RW(SDL_RWops*) {
     SDL_SetError("TGA images are not linked into this module");
     return NULL;
 }
+
+#define TROMBLE_IMAGE_DECODER_LEFT_OUT(format, name)                               \
+    int __wrap_IMG_Init##format(void) {                                             \
+        SDL_SetError(name " images are not linked into this module");               \
+        return -1;                                                                  \
+    }
+
+TROMBLE_IMAGE_DECODER_LEFT_OUT(JPG, "JPEG")
+TROMBLE_IMAGE_DECODER_LEFT_OUT(TIF, "TIFF")
+TROMBLE_IMAGE_DECODER_LEFT_OUT(WEBP, "WebP")
 
 void __wrap_IMG_QuitJPG(void) {}
 void __wrap_IMG_QuitTIF(void) {}

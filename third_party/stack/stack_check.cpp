@@ -26,7 +26,7 @@ enum Failure {
     OK = 0,
     SDL_INIT = 1,
     IMG_INIT_PNG_FAILED = 2,
-    IMG_JPG_NOT_REFUSED = 3,
+    IMG_TIF_NOT_REFUSED = 3,
     PNG_NOT_LOADED = 4,
     PNG_WRONG_PIXELS = 5,
     BAD_PNG_ACCEPTED = 6,
@@ -49,10 +49,10 @@ bool pixelIs(SDL_Surface* s, int x, int y, Uint8 r, Uint8 g, Uint8 b) {
 
 Failure checkImages() {
     if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) return IMG_INIT_PNG_FAILED;
-    // The console has no JPEG decoder, and IMG_Init says so.
-    if ((IMG_Init(IMG_INIT_JPG) & IMG_INIT_JPG) != 0 ||
-        strcmp(IMG_GetError(), "JPEG images are not supported") != 0) {
-        return IMG_JPG_NOT_REFUSED;
+    // The console has no TIFF decoder, and IMG_Init says so.
+    if ((IMG_Init(IMG_INIT_TIF) & IMG_INIT_TIF) != 0 ||
+        strcmp(IMG_GetError(), "TIFF images are not supported") != 0) {
+        return IMG_TIF_NOT_REFUSED;
     }
 
     SDL_Surface* image = IMG_Load_RW(SDL_RWFromConstMem(kPng, sizeof kPng), 1);

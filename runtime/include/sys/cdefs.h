@@ -1,12 +1,17 @@
 /*
  * The module's <sys/cdefs.h>: the C library's (BSD's names), with the names
  * of glibc's that programs and the GNU code they carry use in their own
- * declarations.
+ * declarations. Its FALLTHROUGH shorthand, meant for the library's own
+ * sources, does not reach a program: the name is the program's to own
+ * (libjpeg-turbo defines it its own way, before its system headers), so
+ * whatever it meant before this header, it means after.
  */
 #ifndef RUNTIME_SYS_CDEFS_H
 #define RUNTIME_SYS_CDEFS_H
 
+#pragma push_macro("FALLTHROUGH")
 #include_next <sys/cdefs.h>
+#pragma pop_macro("FALLTHROUGH")
 
 #ifndef __GNUC_PREREQ
 #define __GNUC_PREREQ(major, minor) \

@@ -4,7 +4,7 @@ if(NOT EXISTS ${MODULE})
 endif()
 execute_process(COMMAND ${SIM} --headless --report ${REPORT} ${MODULE}
                 RESULT_VARIABLE status)
-set(steps "SDL_Init" "IMG_Init(PNG)" "IMG_Init(JPG) refusal" "PNG load" "PNG pixels"
+set(steps "SDL_Init" "IMG_Init(PNG)" "IMG_Init(TIF) refusal" "PNG load" "PNG pixels"
           "damaged PNG refusal" "TTF_Init" "TTF_OpenFont" "TTF_RenderText_Solid"
           "Mix_Init(MOD|OGG)" "Mix_LoadMUS(ogg)")
 if(NOT status EQUAL 0)

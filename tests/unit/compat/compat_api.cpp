@@ -23,3 +23,8 @@ extern "C" void compat_test_SDL_SetError(const char* fmt, ...) {
 }
 
 std::string lastSdlError() { return sdlError; }
+
+int realTiffInits = 0;
+int realWebpInits = 0;
+extern "C" int compat___real_IMG_InitTIF(void) { return ++realTiffInits, 0; }
+extern "C" int compat___real_IMG_InitWEBP(void) { return ++realWebpInits, 0; }

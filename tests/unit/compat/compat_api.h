@@ -29,11 +29,8 @@ const int32_t** compat___ctype_toupper_loc(void);
 
 int compat___isoc99_sscanf(const char* str, const char* format, ...);
 
-int compat___wrap_IMG_InitJPG(void);
 int compat___wrap_IMG_InitTIF(void);
 int compat___wrap_IMG_InitWEBP(void);
-void* compat_jpeg_std_error(void* err);
-void compat_jpeg_CreateDecompress(void* cinfo, int version, size_t size);
 void* compat_TIFFClientOpen(const char*, const char*, void*, void*, void*, void*, void*, void*,
                             void*, void*);
 int compat_WebPGetFeaturesInternal(const uint8_t* data, size_t size, void* features, int version);
@@ -41,6 +38,10 @@ uint8_t* compat_WebPDecodeRGBAInto(const uint8_t* data, size_t size, uint8_t* ou
                                    int stride);
 
 }  // extern "C"
+
+// How often the layer ran SDL_image's own initialisations (stand-ins here).
+extern int realTiffInits;
+extern int realWebpInits;
 
 // Where the layer's abort lands in the tests: a jump back into abortsIn.
 extern std::jmp_buf* compatAbortTarget;
