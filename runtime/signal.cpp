@@ -5,7 +5,10 @@
 // a handler does what it does to a process: SIGABRT and the other signals
 // that would leave a core end the module as abort does; those that are
 // ignored by default are; the rest end the module at once with 128 + the
-// signal's number, as _exit would.
+// signal's number, as _exit would. A handler installed with SA_SIGINFO gets
+// the signal's record: who sent it, or for a fault (runtime/signal_fault.cpp)
+// the address.
+#include "signal_internal.h"
 #include "runtime/system.h"
 
 #include <errno.h>
@@ -27,6 +30,8 @@ constexpr sigset_t bit(int sig) {
 constexpr sigset_t kFixed = bit(SIGKILL) | bit(SIGSTOP);
 constexpr sigset_t kLeaveACore = bit(SIGABRT) | bit(SIGQUIT) | bit(SIGILL) | bit(SIGTRAP) |
                                  bit(SIGFPE) | bit(SIGSEGV) | bit(SIGBUS) | bit(SIGSYS);
+constexpr sigset_t kFromFaults =
+    bit(SIGSEGV) | bit(SIGBUS) | bit(SIGILL) | bit(SIGTRAP) | bit(SIGFPE);
 constexpr sigset_t kIgnoredByDefault = bit(SIGCHLD) | bit(SIGURG) | bit(SIGWINCH) |
                                        bit(SIGCONT) | bit(SIGTSTP) | bit(SIGTTIN) | bit(SIGTTOU);
 
@@ -49,7 +54,17 @@ void byDefault(int sig) {
     _exit(128 + sig);
 }
 
-void deliver(int sig) {
+// The record of a signal a program sent, for a handler that wants one.
+siginfo_t sentBySelf(int sig) {
+    siginfo_t info = {};
+    info.si_signo = sig;
+    info.si_code = SI_USER;
+    info.si_pid = VANDRO_PROCESS_ID;
+    info.si_uid = VANDRO_USER_ID;
+    return info;
+}
+
+void deliver(int sig, siginfo_t* info = nullptr, void* context = nullptr) {
     struct sigaction action = _signal_actions[sig];
     if (action.sa_handler == SIG_IGN)
         return;
@@ -64,7 +79,12 @@ void deliver(int sig) {
     if ((action.sa_flags & SA_NODEFER) == 0)
         _signal_blocked |= bit(sig);
     _signal_blocked &= ~kFixed;
-    action.sa_handler(sig);
+    if ((action.sa_flags & SA_SIGINFO) != 0) {
+        siginfo_t sent = sentBySelf(sig);
+        action.sa_sigaction(sig, info != nullptr ? info : &sent, context);
+    } else {
+        action.sa_handler(sig);
+    }
     _signal_blocked = saved;
     deliverPending();
 }
@@ -93,6 +113,10 @@ int sigaction(int sig, const struct sigaction* action, struct sigaction* old) {
         // A signal that is ignored now no longer waits.
         if (action->sa_handler == SIG_IGN)
             _signal_pending &= ~bit(sig);
+        // Faults reach the module only once it handles one of their signals.
+        if ((kFromFaults & bit(sig)) != 0 && action->sa_handler != SIG_DFL &&
+            action->sa_handler != SIG_IGN)
+            _signal_fault_attach();
     }
     return 0;
 }
@@ -152,6 +176,29 @@ int sigsuspend(const sigset_t* mask) {
     deliverPending();
     _signal_blocked = saved;
     return fail(EINTR);
+}
+
+// A fault the module's code made: the handler runs at once, if there is one
+// that may run; a fault that is blocked, ignored or left to the default
+// action ends the module (the caller lets the fault happen again).
+bool _signal_handle_fault(int sig, siginfo_t* info, void* context) {
+    const _sig_func_ptr handler = _signal_actions[sig].sa_handler;
+    if (handler == SIG_DFL || handler == SIG_IGN || (_signal_blocked & bit(sig)) != 0)
+        return false;
+    deliver(sig, info, context);
+    return true;
+}
+
+// A signal the C library raises for a cause (a division by zero): as raise,
+// with the cause for a handler that asks.
+int _signal_raise_info(int sig, siginfo_t* info) {
+    if ((_signal_blocked & bit(sig)) != 0) {
+        if (_signal_actions[sig].sa_handler != SIG_IGN)
+            _signal_pending |= bit(sig);
+        return 0;
+    }
+    deliver(sig, info);
+    return 0;
 }
 
 int raise(int sig) {
