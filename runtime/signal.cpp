@@ -7,7 +7,9 @@
 // ignored by default are; the rest end the module at once with 128 + the
 // signal's number, as _exit would. A handler installed with SA_SIGINFO gets
 // the signal's record: who sent it, or for a fault (runtime/signal_fault.cpp)
-// the address.
+// the address. sigaction and signal, which install handlers, are in
+// signal_action.cpp: a module that only raises (assert does) links nothing
+// of the faults.
 #include "signal_internal.h"
 #include "runtime/system.h"
 
@@ -16,28 +18,25 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-namespace {
-
 struct sigaction _signal_actions[NSIG];
-sigset_t _signal_blocked;
 sigset_t _signal_pending;
 
+namespace {
+
+sigset_t _signal_blocked;
+
+using runtime::signalBit;
 constexpr sigset_t bit(int sig) {
-    return static_cast<sigset_t>(1) << sig;
+    return signalBit(sig);
 }
 
-// SIGKILL and SIGSTOP can be neither caught nor blocked.
-constexpr sigset_t kFixed = bit(SIGKILL) | bit(SIGSTOP);
+constexpr sigset_t kFixed = runtime::kUnblockable;
 constexpr sigset_t kLeaveACore = bit(SIGABRT) | bit(SIGQUIT) | bit(SIGILL) | bit(SIGTRAP) |
                                  bit(SIGFPE) | bit(SIGSEGV) | bit(SIGBUS) | bit(SIGSYS);
-constexpr sigset_t kFromFaults =
-    bit(SIGSEGV) | bit(SIGBUS) | bit(SIGILL) | bit(SIGTRAP) | bit(SIGFPE);
 constexpr sigset_t kIgnoredByDefault = bit(SIGCHLD) | bit(SIGURG) | bit(SIGWINCH) |
                                        bit(SIGCONT) | bit(SIGTSTP) | bit(SIGTTIN) | bit(SIGTTOU);
 
-bool valid(int sig) {
-    return sig > 0 && sig < NSIG;
-}
+using runtime::valid;
 
 int fail(int error) {
     errno = error;
@@ -102,36 +101,6 @@ void deliverPending() {
 } // namespace
 
 extern "C" {
-
-int sigaction(int sig, const struct sigaction* action, struct sigaction* old) {
-    if (!valid(sig) || (action != nullptr && (kFixed & bit(sig)) != 0))
-        return fail(EINVAL);
-    if (old != nullptr)
-        *old = _signal_actions[sig];
-    if (action != nullptr) {
-        _signal_actions[sig] = *action;
-        // A signal that is ignored now no longer waits.
-        if (action->sa_handler == SIG_IGN)
-            _signal_pending &= ~bit(sig);
-        // Faults reach the module only once it handles one of their signals.
-        if ((kFromFaults & bit(sig)) != 0 && action->sa_handler != SIG_DFL &&
-            action->sa_handler != SIG_IGN)
-            _signal_fault_attach();
-    }
-    return 0;
-}
-
-// The handler stays in place and the signal is held while it runs, as on
-// BSD and glibc.
-_sig_func_ptr signal(int sig, _sig_func_ptr handler) {
-    struct sigaction action = {};
-    action.sa_handler = handler;
-    action.sa_flags = SA_RESTART;
-    struct sigaction old;
-    if (sigaction(sig, &action, &old) != 0)
-        return SIG_ERR;
-    return old.sa_handler;
-}
 
 int sigprocmask(int how, const sigset_t* set, sigset_t* old) {
     if (old != nullptr)

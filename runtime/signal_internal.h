@@ -5,6 +5,24 @@
 
 #include <signal.h>
 
+// The module's table of actions and its signals waiting (signal.cpp).
+extern struct sigaction _signal_actions[NSIG];
+extern sigset_t _signal_pending;
+
+namespace runtime {
+
+constexpr sigset_t signalBit(int sig) {
+    return static_cast<sigset_t>(1) << sig;
+}
+// SIGKILL and SIGSTOP can be neither caught nor blocked.
+constexpr sigset_t kUnblockable = signalBit(SIGKILL) | signalBit(SIGSTOP);
+
+inline bool valid(int sig) {
+    return sig > 0 && sig < NSIG;
+}
+
+} // namespace runtime
+
 extern "C" {
 
 // Runs the handler of a fault's signal with its record: false when none may
