@@ -99,10 +99,19 @@ __attribute__((noinline)) void writeAt(uintptr_t address, uint32_t value) {
     *reinterpret_cast<volatile uint32_t*>(address) = value;
 }
 
+// Permanently undefined, in the instruction set this file is built for.
+#ifdef __thumb__
+#define UNDEFINED_INSTRUCTION ".short 0xde00"
+#define CLEAR_R0 "movs r0, #0"
+#else
+#define UNDEFINED_INSTRUCTION ".word 0xe7f000f0"
+#define CLEAR_R0 "mov r0, #0"
+#endif
+
 extern "C" char undefined_instruction[];
 __attribute__((noinline)) void runUndefined() {
     asm volatile(".global undefined_instruction\n"
-                 "undefined_instruction: .word 0xe7f000f0");
+                 "undefined_instruction: " UNDEFINED_INSTRUCTION);
 }
 
 extern "C" char breakpoint_instruction[];
@@ -231,7 +240,7 @@ void stepOver(int sig, siginfo_t* info, void* context) {
 
 __attribute__((noinline)) uint32_t loadIntoR0(uintptr_t address) {
     uint32_t value;
-    asm volatile("mov r0, #0\n\tldr r0, [%1]\n\tmov %0, r0" : "=r"(value) : "r"(address) : "r0");
+    asm volatile(CLEAR_R0 "\n\tldr r0, [%1]\n\tmov %0, r0" : "=r"(value) : "r"(address) : "r0");
     return value;
 }
 
@@ -481,7 +490,7 @@ int main(int argc, char** argv) {
         if (char* dot = strrchr(name, '.'))
             *dot = '\0';
     }
-    if (strcmp(name, "signal_check") != 0)
+    if (strncmp(name, "signal_check", 12) != 0)
         return ending(name);
     RUN_GROUP("faults", faultCases);
     RUN_GROUP("info", infoCases);

@@ -12,10 +12,20 @@ const ModuleRun& checkRun() {
     return run;
 }
 
+const ModuleRun& thumbRun() {
+    static const ModuleRun run = runPosixModule("signal_check_thumb", "signals: ");
+    return run;
+}
+
 class SignalGroup : public testing::TestWithParam<const char*> {};
 
 TEST_P(SignalGroup, EveryCasePasses) {
     EXPECT_TRUE(everyCasePasses(checkRun(), GetParam()));
+}
+
+// A fault in Thumb code resumes in Thumb code.
+TEST_P(SignalGroup, EveryCasePassesInThumbCode) {
+    EXPECT_TRUE(everyCasePasses(thumbRun(), GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalGroup,
