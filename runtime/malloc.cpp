@@ -144,10 +144,12 @@ void* __wrap_malloc(size_t numbytes) {
 void* __wrap_calloc(size_t num, size_t size) {
     return _calloc(num, size);
 }
-void* __wrap_realloc(void* region, size_t numbytes) {
+// Weak: a module that asks for aligned blocks links memalign.cpp's, which
+// know them too.
+__attribute__((weak)) void* __wrap_realloc(void* region, size_t numbytes) {
     return _realloc(region, numbytes);
 }
-void __wrap_free(void* region) {
+__attribute__((weak)) void __wrap_free(void* region) {
     _free(region);
 }
 

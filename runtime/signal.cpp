@@ -5,7 +5,12 @@
 // a handler does what it does to a process: SIGABRT and the other signals
 // that would leave a core end the module as abort does; those that are
 // ignored by default are; the rest end the module at once with 128 + the
-// signal's number, as _exit would.
+// signal's number, as _exit would. A handler installed with SA_SIGINFO gets
+// the signal's record: who sent it, or for a fault (runtime/signal_fault.cpp)
+// the address. sigaction and signal, which install handlers, are in
+// signal_action.cpp: a module that only raises (assert does) links nothing
+// of the faults.
+#include "signal_internal.h"
 #include "runtime/system.h"
 
 #include <errno.h>
@@ -13,26 +18,25 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-namespace {
-
 struct sigaction _signal_actions[NSIG];
-sigset_t _signal_blocked;
 sigset_t _signal_pending;
 
+namespace {
+
+sigset_t _signal_blocked;
+
+using runtime::signalBit;
 constexpr sigset_t bit(int sig) {
-    return static_cast<sigset_t>(1) << sig;
+    return signalBit(sig);
 }
 
-// SIGKILL and SIGSTOP can be neither caught nor blocked.
-constexpr sigset_t kFixed = bit(SIGKILL) | bit(SIGSTOP);
+constexpr sigset_t kFixed = runtime::kUnblockable;
 constexpr sigset_t kLeaveACore = bit(SIGABRT) | bit(SIGQUIT) | bit(SIGILL) | bit(SIGTRAP) |
                                  bit(SIGFPE) | bit(SIGSEGV) | bit(SIGBUS) | bit(SIGSYS);
 constexpr sigset_t kIgnoredByDefault = bit(SIGCHLD) | bit(SIGURG) | bit(SIGWINCH) |
                                        bit(SIGCONT) | bit(SIGTSTP) | bit(SIGTTIN) | bit(SIGTTOU);
 
-bool valid(int sig) {
-    return sig > 0 && sig < NSIG;
-}
+using runtime::valid;
 
 int fail(int error) {
     errno = error;
@@ -49,7 +53,17 @@ void byDefault(int sig) {
     _exit(128 + sig);
 }
 
-void deliver(int sig) {
+// The record of a signal a program sent, for a handler that wants one.
+siginfo_t sentBySelf(int sig) {
+    siginfo_t info = {};
+    info.si_signo = sig;
+    info.si_code = SI_USER;
+    info.si_pid = VANDRO_PROCESS_ID;
+    info.si_uid = VANDRO_USER_ID;
+    return info;
+}
+
+void deliver(int sig, siginfo_t* info = nullptr, void* context = nullptr) {
     struct sigaction action = _signal_actions[sig];
     if (action.sa_handler == SIG_IGN)
         return;
@@ -64,7 +78,12 @@ void deliver(int sig) {
     if ((action.sa_flags & SA_NODEFER) == 0)
         _signal_blocked |= bit(sig);
     _signal_blocked &= ~kFixed;
-    action.sa_handler(sig);
+    if ((action.sa_flags & SA_SIGINFO) != 0) {
+        siginfo_t sent = sentBySelf(sig);
+        action.sa_sigaction(sig, info != nullptr ? info : &sent, context);
+    } else {
+        action.sa_handler(sig);
+    }
     _signal_blocked = saved;
     deliverPending();
 }
@@ -82,32 +101,6 @@ void deliverPending() {
 } // namespace
 
 extern "C" {
-
-int sigaction(int sig, const struct sigaction* action, struct sigaction* old) {
-    if (!valid(sig) || (action != nullptr && (kFixed & bit(sig)) != 0))
-        return fail(EINVAL);
-    if (old != nullptr)
-        *old = _signal_actions[sig];
-    if (action != nullptr) {
-        _signal_actions[sig] = *action;
-        // A signal that is ignored now no longer waits.
-        if (action->sa_handler == SIG_IGN)
-            _signal_pending &= ~bit(sig);
-    }
-    return 0;
-}
-
-// The handler stays in place and the signal is held while it runs, as on
-// BSD and glibc.
-_sig_func_ptr signal(int sig, _sig_func_ptr handler) {
-    struct sigaction action = {};
-    action.sa_handler = handler;
-    action.sa_flags = SA_RESTART;
-    struct sigaction old;
-    if (sigaction(sig, &action, &old) != 0)
-        return SIG_ERR;
-    return old.sa_handler;
-}
 
 int sigprocmask(int how, const sigset_t* set, sigset_t* old) {
     if (old != nullptr)
@@ -152,6 +145,29 @@ int sigsuspend(const sigset_t* mask) {
     deliverPending();
     _signal_blocked = saved;
     return fail(EINTR);
+}
+
+// A fault the module's code made: the handler runs at once, if there is one
+// that may run; a fault that is blocked, ignored or left to the default
+// action ends the module (the caller lets the fault happen again).
+bool _signal_handle_fault(int sig, siginfo_t* info, void* context) {
+    const _sig_func_ptr handler = _signal_actions[sig].sa_handler;
+    if (handler == SIG_DFL || handler == SIG_IGN || (_signal_blocked & bit(sig)) != 0)
+        return false;
+    deliver(sig, info, context);
+    return true;
+}
+
+// A signal the C library raises for a cause (a division by zero): as raise,
+// with the cause for a handler that asks.
+int _signal_raise_info(int sig, siginfo_t* info) {
+    if ((_signal_blocked & bit(sig)) != 0) {
+        if (_signal_actions[sig].sa_handler != SIG_IGN)
+            _signal_pending |= bit(sig);
+        return 0;
+    }
+    deliver(sig, info);
+    return 0;
 }
 
 int raise(int sig) {

@@ -108,6 +108,33 @@ void* fsys_findfirst(const char* pattern, fsys_find_t* record);
 int fsys_findnext(void* search, fsys_find_t* record);
 int fsys_findclose(void* search);
 
+/* Fault entries (a format of ours, simulator/README.md): with the key
+   FIRMWARE_FAULT_KEY, free_irq names the function the firmware runs on a
+   task whose code faults (FIRMWARE_FAULT_SET_ENTRY, 0 for none), or resumes
+   the registers of a fault's record (FIRMWARE_FAULT_RESUME; it does not
+   return). No interrupt has that number. */
+#define FIRMWARE_FAULT_KEY 0x544C4146u
+#define FIRMWARE_FAULT_SET_ENTRY 1u
+#define FIRMWARE_FAULT_RESUME 2u
+enum {
+    FIRMWARE_FAULT_DATA_ACCESS = 1,
+    FIRMWARE_FAULT_INSTRUCTION_FETCH,
+    FIRMWARE_FAULT_UNDEFINED,
+    FIRMWARE_FAULT_UNPREDICTABLE,
+    FIRMWARE_FAULT_BREAKPOINT
+};
+/* The record the firmware pushes on the faulting task's stack. */
+typedef struct {
+    uint32_t kind;    /* FIRMWARE_FAULT_... */
+    uint32_t address; /* accessed, for a data access; else the instruction's */
+    uint32_t write;   /* 1: the access was a write */
+    uint32_t reserved;
+    uint32_t regs[16]; /* r0..r15 at the fault; r15 is the faulting instruction */
+    uint32_t cpsr;
+    uint32_t reserved2;
+} firmware_fault_t;
+int free_irq(uint32_t key, uint32_t operation, uint32_t argument);
+
 #ifdef __cplusplus
 }
 #endif

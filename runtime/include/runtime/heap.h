@@ -25,6 +25,11 @@ void _memsys_cleanup(void);
 void _malloc_reclaim(void);
 void* _malloc_list_add(void* region, uint32_t size);
 
+/* Blocks aligned past the heap's 8 bytes (runtime/memalign.cpp), tracked as
+   any other; _aligned_free takes them and ordinary blocks alike. */
+void* _aligned_malloc(size_t alignment, size_t size);
+void _aligned_free(void* region);
+
 #ifdef __cplusplus
 }
 #endif

@@ -53,7 +53,8 @@ Machine::Machine(const Settings& settings, HostIo& host, std::ostream& log,
       untilCycle_(settings.untilMicros ? clock_.fromMicros(*settings.untilMicros) : kNever),
       kernelServices_(kernel_, control_, log), memoryServices_(heap_, guard_, cpu_, control_),
       displayServices_(panel_, host, clock_), audioServices_(waveOut_),
-      fileServices_(drive_, files_, searches_), debugServices_(log, control_) {
+      fileServices_(drive_, files_, searches_), debugServices_(log, control_),
+      faultEntry_(memory_, kernel_, control_) {
     core_.startRun(clock_, *this);
     if (schedule_.perturbed())
         waveOut_.setDrainSpread(schedule_, clock_.fromMicros(Schedule::kDrainSpreadMicros));
@@ -78,6 +79,7 @@ void Machine::installFirmware() {
     audioServices_.install(services_);
     fileServices_.install(services_);
     debugServices_.install(services_);
+    faultEntry_.install(services_);
     // Where AppMain and task bodies return to: a call into the firmware that
     // never comes back.
     memory_.write32(kAppReturnStub, ServiceTable::callInstruction(ServiceTable::kAppReturn));
@@ -214,6 +216,9 @@ void Machine::runSlice(Task& task) {
         stop = step ? cpu_.step() : runTo(budget);
     const uint64_t ran = clock_.instructions() - before;
     instructionsByPriority_[priority] += ran;
+    // A fault entry resuming a fault's registers: they are the task's now.
+    if (auto resumed = faultEntry_.takeResume())
+        cpu_.load(*resumed);
     if (stop == Cpu::Stop::Fault)
         faulted(task);
     if (hook_ && kernel_.task(priority) == &task && task.serial == serial)
@@ -247,6 +252,9 @@ void Machine::faulted(Task& task) {
         cpu_.setReg(15, fault.pc);
         return;
     }
+    // A module that handles its own faults (a SIGSEGV handler) runs on.
+    if (faultEntry_.deliver(task, fault, cpu_))
+        return;
     StopSite site;
     site.kind = fault.kindText();
     if (fault.kind == CpuFault::Kind::BadAccess) {

@@ -5,6 +5,7 @@
 #include "vandro/sim/drive.h"
 #include "vandro/sim/drive_space.h"
 #include "vandro/sim/execution_core.h"
+#include "vandro/sim/fault_entry.h"
 #include "vandro/sim/file_table.h"
 #include "vandro/sim/folder_search.h"
 #include "vandro/sim/firmware_heap.h"
@@ -144,6 +145,7 @@ class Machine : private SupervisorCalls {
     AudioServices audioServices_;
     FileServices fileServices_;
     DebugServices debugServices_;
+    FaultEntry faultEntry_;
     DebugHook* hook_ = nullptr;
     std::optional<uint32_t> serving_; // the firmware service being served
 };
