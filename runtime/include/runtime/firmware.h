@@ -108,6 +108,14 @@ void* fsys_findfirst(const char* pattern, fsys_find_t* record);
 int fsys_findnext(void* search, fsys_find_t* record);
 int fsys_findclose(void* search);
 
+/* Devices of ours, by name: the simulator's "clock" and "random"
+   (simulator/README.md, Devices). DVCOpenDevice gives a handle, or null for
+   a name the firmware does not know; DVCReadDevice the bytes it wrote to the
+   buffer, or -1; DVCCloseDevice 0, or -1 for a handle that is not open. */
+void* DVCOpenDevice(const char* name);
+int32_t DVCReadDevice(void* device, void* buffer, uint32_t size);
+int DVCCloseDevice(void* device);
+
 #ifdef __cplusplus
 }
 #endif
