@@ -26,11 +26,12 @@ endif()
 # (runtime/include), which the runtime's targets put first. Its specs file is
 # not used: it would put its headers first and add its own start-up and link
 # script. picolibc keeps errno thread-local, with the local-exec model.
-# time_t is 32 bits wide on the console, as the runtime's time functions have it.
+# time_t is 64 bits wide, as picolibc and the C++ library are built: one width
+# across every library a module links (it also outlives 2038).
 # SDL refuses short enums; every object of the module is built without them.
 set(TROMBLE_ARM_FLAGS "-marm -mcpu=arm926ej-s -mfloat-abi=soft -fno-short-enums")
 string(APPEND TROMBLE_ARM_FLAGS " -ffunction-sections -fdata-sections -ftls-model=local-exec")
-string(APPEND TROMBLE_ARM_FLAGS " -D_USE_LONG_TIME_T -isystem ${TROMBLE_PICOLIBC_INCLUDE_DIR}")
+string(APPEND TROMBLE_ARM_FLAGS " -isystem ${TROMBLE_PICOLIBC_INCLUDE_DIR}")
 set(CMAKE_C_FLAGS_INIT "${TROMBLE_ARM_FLAGS}")
 # C++: the project's own console code (game, port, runtime) is freestanding,
 # without exceptions, RTTI or the standard C++ library. Modules built with the

@@ -1,5 +1,5 @@
-// The C library's time: clock counts microseconds of kernel ticks (10,000 per
-// tick); there is no calendar, so time, localtime and mktime answer fixed values.
+// clock counts microseconds of kernel ticks (10,000 per tick). The other
+// clocks and the calendar: runtime/kernel_clock.cpp and the files it names.
 #include "runtime/firmware.h"
 
 #include <time.h>
@@ -7,8 +7,6 @@
 namespace {
 
 constexpr uint32_t kClockPerTick = 10000;
-
-struct tm tm_storage;
 
 } // namespace
 
@@ -18,21 +16,6 @@ extern "C" {
 // 2^32 clock units: the kernel's own tick wrap leaves no jump in the clock.
 clock_t clock(void) {
     return static_cast<clock_t>(static_cast<uint32_t>(OSTimeGet() * kClockPerTick));
-}
-
-time_t time(time_t* timer) {
-    (void)timer;
-    return -1;
-}
-
-struct tm* localtime(const time_t* timer) {
-    (void)timer;
-    return &tm_storage;
-}
-
-time_t mktime(struct tm* tm) {
-    (void)tm;
-    return 0;
 }
 
 } // extern "C"

@@ -2,6 +2,7 @@
 
 #include "exit_status.h"
 
+#include "vandro/frontend/date_text.h"
 #include "vandro/frontend/error.h"
 #include "vandro/frontend/input_script.h"
 #include "vandro/frontend/screenshot_schedule.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <functional>
 #include <map>
 
@@ -72,6 +74,19 @@ uint64_t time(const std::string& option, const std::string& text) {
         return frontend::parseTime(text);
     } catch (const frontend::Error& e) {
         throw UsageError(option + ": " + e.what());
+    }
+}
+
+// The "clock" device's date at start-up: a date, or "host" for the host's clock now.
+int64_t startDate(const std::string& text) {
+    if (text == "host")
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    try {
+        return frontend::parseDate(text);
+    } catch (const frontend::Error& e) {
+        throw UsageError("--date: " + std::string(e.what()) + ", or host");
     }
 }
 
@@ -225,6 +240,15 @@ const std::map<std::string, Option>& table() {
          {true,
           [](Options& o, const std::string& v) {
               o.settings.scheduleSeed = number("--schedule-seed", v, 0, UINT64_MAX);
+          }}},
+        {"--date",
+         {true, [](Options& o, const std::string& v) { o.settings.dateMicros = startDate(v); }}},
+        {"--random-seed",
+         {true,
+          [](Options& o, const std::string& v) {
+              o.settings.hostEntropy = v == "host";
+              if (!o.settings.hostEntropy)
+                  o.settings.randomSeed = number("--random-seed", v, 0, UINT64_MAX);
           }}},
         {"--explore",
          {true,
@@ -383,6 +407,16 @@ The simulated console:
                         of code) and when the sound device reports a buffer
                         drained (up to 2 ms late). The same N gives the same
                         run; 0 (the default) is the schedule without --schedule-seed
+  --date DATE           the date at start-up, in UTC: 2024-06-30,
+                        2024-06-30T18:45 or 2024-06-30T18:45:10; "host" takes
+                        the host's clock (the run then differs from one day
+                        to the next). The date advances with the kernel's
+                        ticks, exactly (default 2024-01-01, the same in
+                        every run). The module reads it from the "clock"
+                        device: see "Devices" below
+  --random-seed N       the "random" device's bytes are drawn from N, the
+                        same in every run with that N (default 0); "host"
+                        takes them from the host's entropy instead
 
 Many runs:
   --batch FILE          run the scenarios of FILE one after the other in this
@@ -453,6 +487,19 @@ Debugging:
   The module's serial and print services write to standard error.
 
   --help, --version
+
+Devices:
+  The module opens them by name with the firmware's DVCOpenDevice(name),
+  which gives a handle (0 for an unknown name; 16 open at once), reads with
+  DVCReadDevice(handle, buffer, size), which gives the bytes read or -1,
+  and closes them with DVCCloseDevice(handle), 0 or -1.
+  "clock"   a read of 24 bytes or more gives the date now (shorter ones
+            give -1), little-endian: seconds since 1970-01-01 00:00 UTC
+            (64 bits), microseconds (32), the kernel tick count at that
+            date (32), microseconds a kernel tick (32), 0 (32). The date is
+            --date's plus the ticks since start-up times the tick period
+  "random"  a read gives the next min(size, 256) bytes of the stream of
+            --random-seed (or of the host's entropy)
 
 TIME is virtual time since start-up: 1.5s, 250ms, 16667us, or a number of
 milliseconds. Messages and reports give times in seconds.

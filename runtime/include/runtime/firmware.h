@@ -134,6 +134,13 @@ typedef struct {
     uint32_t reserved2;
 } firmware_fault_t;
 int free_irq(uint32_t key, uint32_t operation, uint32_t argument);
+/* Devices of ours, by name: the simulator's "clock" and "random"
+   (simulator/README.md, Devices). DVCOpenDevice gives a handle, or null for
+   a name the firmware does not know; DVCReadDevice the bytes it wrote to the
+   buffer, or -1; DVCCloseDevice 0, or -1 for a handle that is not open. */
+void* DVCOpenDevice(const char* name);
+int32_t DVCReadDevice(void* device, void* buffer, uint32_t size);
+int DVCCloseDevice(void* device);
 
 #ifdef __cplusplus
 }

@@ -46,6 +46,8 @@ Machine::Machine(const Settings& settings, HostIo& host, std::ostream& log,
              schedule_.draw(Schedule::Stream::RefreshPhase, settings.clockHz / settings.refreshHz)),
       waveOut_(memory_, kernel_, clock_, host, settings.waveQueue), drive_(folder),
       driveSpace_(settings.driveLimit), files_(driveSpace_, settings.openFiles),
+      wallClock_(kernel_, settings.dateMicros, settings.tickStart, settings.tickMicros),
+      randomSource_(settings.randomSeed, settings.hostEntropy),
       services_(modimage::services()),
       ticks_(schedule_.draw(Schedule::Stream::TickPhase,
                             settings.clockHz * settings.tickMicros / 1'000'000),
@@ -54,7 +56,10 @@ Machine::Machine(const Settings& settings, HostIo& host, std::ostream& log,
       kernelServices_(kernel_, control_, log), memoryServices_(heap_, guard_, cpu_, control_),
       displayServices_(panel_, host, clock_), audioServices_(waveOut_),
       fileServices_(drive_, files_, searches_), debugServices_(log, control_),
-      faultEntry_(memory_, kernel_, control_) {
+      faultEntry_(memory_, kernel_, control_),
+      deviceServices_(devices_) {
+    devices_.add("clock", wallClock_);
+    devices_.add("random", randomSource_);
     core_.startRun(clock_, *this);
     if (schedule_.perturbed())
         waveOut_.setDrainSpread(schedule_, clock_.fromMicros(Schedule::kDrainSpreadMicros));
@@ -80,6 +85,7 @@ void Machine::installFirmware() {
     fileServices_.install(services_);
     debugServices_.install(services_);
     faultEntry_.install(services_);
+    deviceServices_.install(services_);
     // Where AppMain and task bodies return to: a call into the firmware that
     // never comes back.
     memory_.write32(kAppReturnStub, ServiceTable::callInstruction(ServiceTable::kAppReturn));

@@ -36,6 +36,7 @@ const std::map<std::string, std::string>& signatures() {
         {"waveout_write", "hhu"}, {"waveout_close", "h"},  {"SYSSetVolume", "i"},
         {"serial_putc", "c"},     {"serial_getc", ""},     {"printf", "f"},
         {"abort", ""},
+        {"DVCOpenDevice", "s"},   {"DVCReadDevice", "hhu"}, {"DVCCloseDevice", "h"},
     };
     return table;
 }
@@ -210,7 +211,7 @@ std::string ServiceTrace::line(const sim::ServiceCallRecord& call) const {
     // Results that are addresses or handles read better in hex.
     static const std::set<std::string> addresses = {
         "malloc", "LCDGetFB", "fsys_fopen", "OSSemCreate", "OSSemDel", "__to_locale_ansi",
-        "waveout_open"};
+        "waveout_open", "DVCOpenDevice"};
     if (name != "free" && name != "abort")
         text += " = " + (addresses.count(name) ? hex(call.result)
                                               : std::to_string(static_cast<int32_t>(call.result)));

@@ -98,9 +98,6 @@ extern "C" {
 [[noreturn]] void rt_exit(int status);
 int rt_atexit(void (*fn)(void));
 clock_t rt_clock(void);
-time_t rt_time(time_t* timer);
-struct tm* rt_localtime(const time_t* timer);
-time_t rt_mktime(struct tm* tm);
 ssize_t rt_read(int fd, void* buf, size_t count);
 ssize_t rt_write(int fd, const void* buf, size_t count);
 int rt_close(int fd);

@@ -16,19 +16,4 @@ TEST_F(TimeTest, ClockCountsTenThousandPerTickModulo32Bits) {
     }
 }
 
-TEST_F(TimeTest, CalendarFunctionsAnswerFixedValues) {
-    time_t value = 1234;
-    EXPECT_EQ(rt_time(&value), -1);
-    EXPECT_EQ(value, 1234);
-    EXPECT_EQ(rt_time(nullptr), -1);
-    struct tm* first = rt_localtime(&value);
-    EXPECT_EQ(rt_localtime(nullptr), first);
-    EXPECT_EQ(first->tm_year, 0);
-    EXPECT_EQ(first->tm_mday, 0);
-    struct tm record = {};
-    record.tm_year = 99;
-    EXPECT_EQ(rt_mktime(&record), 0);
-    EXPECT_EQ(record.tm_year, 99);
-}
-
 } // namespace

@@ -28,6 +28,8 @@ constexpr uint32_t kFileBlockSize = 64;
 constexpr uint32_t kSearchBlocks = 0x10028000; // folder search handles
 constexpr uint32_t kSearchBlockSize = 64;
 constexpr uint32_t kWaveOutBlock = 0x10030000; // the wave-out device handle
+constexpr uint32_t kDeviceBlocks = 0x10034000; // handles of our devices (clock, random)
+constexpr uint32_t kDeviceBlockSize = 16;
 
 constexpr uint32_t kFramebuffer = 0x10100000;
 constexpr uint32_t kPanelWidth = 320;

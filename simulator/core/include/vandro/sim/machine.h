@@ -2,6 +2,7 @@
 
 #include "vandro/sim/cpu.h"
 #include "vandro/sim/debug_hook.h"
+#include "vandro/sim/device_table.h"
 #include "vandro/sim/drive.h"
 #include "vandro/sim/drive_space.h"
 #include "vandro/sim/execution_core.h"
@@ -14,12 +15,14 @@
 #include "vandro/sim/kernel.h"
 #include "vandro/sim/loader.h"
 #include "vandro/sim/panel.h"
+#include "vandro/sim/random_source.h"
 #include "vandro/sim/run_control.h"
 #include "vandro/sim/schedule.h"
 #include "vandro/sim/service_table.h"
 #include "vandro/sim/services.h"
 #include "vandro/sim/settings.h"
 #include "vandro/sim/virtual_clock.h"
+#include "vandro/sim/wall_clock.h"
 #include "vandro/sim/wave_out.h"
 
 #include <array>
@@ -86,6 +89,7 @@ class Machine : private SupervisorCalls {
     ServiceTable& services() { return services_; }
     Panel& panel() { return panel_; }
     WaveOut& waveOut() { return waveOut_; }
+    const DeviceTable& devices() const { return devices_; }
     FirmwareHeap& heap() { return heap_; }
     const HeapGuard& heapGuard() const { return guard_; }
     RunControl& control() { return control_; }
@@ -131,6 +135,9 @@ class Machine : private SupervisorCalls {
     DriveSpace driveSpace_;
     FileTable files_;
     FolderSearches searches_;
+    WallClock wallClock_;
+    RandomSource randomSource_;
+    DeviceTable devices_;
     ServiceTable services_;
     Metronome ticks_;
     uint64_t untilCycle_;
@@ -146,6 +153,7 @@ class Machine : private SupervisorCalls {
     FileServices fileServices_;
     DebugServices debugServices_;
     FaultEntry faultEntry_;
+    DeviceServices deviceServices_;
     DebugHook* hook_ = nullptr;
     std::optional<uint32_t> serving_; // the firmware service being served
 };

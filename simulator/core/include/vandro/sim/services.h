@@ -10,6 +10,7 @@
 namespace vandro::sim {
 
 class Cpu;
+class DeviceTable;
 class Drive;
 class FileTable;
 class FirmwareHeap;
@@ -129,6 +130,17 @@ class DebugServices {
   private:
     std::ostream& out_;
     RunControl& control_;
+};
+
+// The device services, for devices of ours (the wall clock, the random
+// source): open by name, read, close.
+class DeviceServices {
+  public:
+    explicit DeviceServices(DeviceTable& devices) : devices_(devices) {}
+    void install(ServiceTable& table);
+
+  private:
+    DeviceTable& devices_;
 };
 
 } // namespace vandro::sim

@@ -28,6 +28,15 @@ struct Settings {
     // A main task that waits this long for a semaphore without a time-out,
     // while other tasks (the sound engine's) go on, is deadlocked; 0: never.
     uint64_t deadlockMicros = 10'000'000;
+    // The date at start-up, in microseconds since 1970-01-01 00:00 UTC: the
+    // "clock" device counts on from it with the kernel's ticks. A fixed date
+    // by default (2024-01-01 00:00 UTC), so that runs repeat; the command
+    // line's --date host puts the host's clock here.
+    int64_t dateMicros = 1'704'067'200'000'000;
+    // The "random" device's bytes: a stream drawn from this seed, the same
+    // in every run, or, with hostEntropy, the host's entropy.
+    uint64_t randomSeed = 0;
+    bool hostEntropy = false;
     bool preciseFaults = true;           // a fault names its very instruction (slower)
     bool directMemory = true; // the CPU reaches RAM at a fixed host offset where it can
 };
