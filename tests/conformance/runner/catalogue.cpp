@@ -1,0 +1,100 @@
+#include "catalogue.h"
+
+#include "directives.h"
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace conformance {
+namespace {
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A test that defines the global operators new or delete replaces them for
+// the whole module: it gets a module of its own.
+bool replacesOperators(const std::string& text) {
+    static const std::regex definition(
+        R"((^|\n)[^\n;]*operator\s+(new|delete)\s*(\[\s*\])?\s*\([^;{]*\)[^;{]*\{)");
+    return text.find("replacement_memory_operators.h") != std::string::npos ||
+           std::regex_search(text, definition);
+}
+
+std::vector<TestCase> sorted(std::vector<TestCase> tests) {
+    std::sort(tests.begin(), tests.end(),
+              [](const TestCase& a, const TestCase& b) { return a.name < b.name; });
+    return tests;
+}
+
+} // namespace
+
+const std::vector<std::string>& libstdcxxFolders() {
+    static const std::vector<std::string> folders = {
+        "21_strings",
+        "27_io",
+        "20_util/duration",
+        "20_util/duration_cast",
+        "20_util/time_point",
+        "20_util/time_point_cast",
+        "20_util/system_clock",
+        "20_util/steady_clock",
+        "26_numerics/random/random_device",
+        "ext/stdio_filebuf",
+        "ext/stdio_sync_filebuf",
+    };
+    return folders;
+}
+
+std::vector<TestCase> libstdcxxTests(const fs::path& testsuite) {
+    std::vector<TestCase> tests;
+    for (const std::string& folder : libstdcxxFolders()) {
+        if (!fs::is_directory(testsuite / folder))
+            continue;
+        for (const auto& entry : fs::recursive_directory_iterator(testsuite / folder)) {
+            if (!entry.is_regular_file() || entry.path().extension() != ".cc")
+                continue;
+            TestCase test;
+            test.suite = "libstdc++";
+            test.source = entry.path();
+            test.name = fs::relative(entry.path(), testsuite).generic_string();
+            std::string text = readAll(entry.path());
+            readDirectives(text, test);
+            test.alone = replacesOperators(text);
+            tests.push_back(std::move(test));
+        }
+    }
+    return sorted(std::move(tests));
+}
+
+std::vector<TestCase> newlibTests(const fs::path& newlibTree) {
+    std::vector<TestCase> tests;
+    fs::path root = newlibTree / "newlib" / "testsuite";
+    if (!fs::is_directory(root))
+        return tests;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".c")
+            continue;
+        std::string folder = entry.path().parent_path().filename().string();
+        if (folder.rfind("newlib.", 0) != 0)
+            continue;
+        TestCase test;
+        test.suite = "newlib";
+        test.source = entry.path();
+        test.name = fs::relative(entry.path(), root).generic_string();
+        test.language = Language::C;
+        test.isRun = true;
+        test.standard = "-std=gnu11";
+        tests.push_back(std::move(test));
+    }
+    return sorted(std::move(tests));
+}
+
+} // namespace conformance
