@@ -2,6 +2,7 @@
 
 #include "parallel.h"
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <regex>
@@ -249,18 +250,36 @@ std::vector<std::string> Builds::linkModules(const std::vector<Module>& modules)
             linked.push_back(m.name);
             continue;
         }
-        if (m.tests.size() != 1)
-            continue;
         std::string why = "no module";
         for (const auto& [failed, lines] : steps)
             if (failed.find("/" + m.name + "/") != std::string::npos ||
-                failed.find(m.name + ".app") != std::string::npos)
+                failed.find(m.name + ".app") != std::string::npos) {
                 why = firstError(lines);
-        failures_[m.tests.front()] = {Verdict::LinkFail, why};
+                linkErrors_[m.name] = lines;
+            }
+        if (m.tests.size() == 1)
+            failures_[m.tests.front()] = {Verdict::LinkFail, why};
     }
     if (linked.empty() && !modules.empty() && built.status != 0 && steps.empty())
         throw std::runtime_error("building the modules failed:\n" + built.output);
     return linked;
+}
+
+std::vector<int> Builds::blamedByLink(const std::string& module) const {
+    std::vector<int> blamed;
+    auto found = linkErrors_.find(module);
+    if (found == linkErrors_.end())
+        return blamed;
+    static const std::regex fromTest(R"(\bt(\d+)\.cc?:)");
+    for (const std::string& line : found->second) {
+        std::smatch m;
+        if (std::regex_search(line, m, fromTest)) {
+            int t = std::stoi(m[1]);
+            if (std::find(blamed.begin(), blamed.end(), t) == blamed.end())
+                blamed.push_back(t);
+        }
+    }
+    return blamed;
 }
 
 } // namespace conformance

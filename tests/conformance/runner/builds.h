@@ -41,6 +41,10 @@ class Builds {
     // one test that fails records a link failure for it.
     std::vector<std::string> linkModules(const std::vector<Module>& modules);
 
+    // The tests a module's failed link names in its errors (an undefined
+    // reference from a test's object).
+    std::vector<int> blamedByLink(const std::string& module) const;
+
     // Results of the tests that failed before they could run.
     const std::map<int, Result>& failures() const { return failures_; }
     bool compiled(int test) const { return !failures_.count(test); }
@@ -59,6 +63,7 @@ class Builds {
     const std::vector<TestCase>& tests_;
     std::map<int, Result> failures_;
     std::map<std::string, Module> modules_; // every module generated so far
+    std::map<std::string, std::vector<std::string>> linkErrors_;
 };
 
 } // namespace conformance

@@ -256,13 +256,34 @@ int main(int argc, char** argv) {
         };
         std::vector<Module> first = batches(runnable, built, o.batch, "b");
         std::vector<std::string> linked = runAll(first, results);
+        // A batch that did not link: the tests its errors name each alone,
+        // the others in a batch again.
         std::vector<int> again;
+        std::vector<int> rebatch;
         for (const Module& m : first) {
-            bool didLink = std::find(linked.begin(), linked.end(), m.name) != linked.end();
+            if (m.alone || std::find(linked.begin(), linked.end(), m.name) != linked.end())
+                continue;
+            std::vector<int> blamed = builds.blamedByLink(m.name);
             for (int t : m.tests)
-                if (!m.alone && (!didLink || (results.count(t) && results[t].verdict == Verdict::Fail)))
+                if (blamed.empty() || std::find(blamed.begin(), blamed.end(), t) != blamed.end())
                     again.push_back(t);
+                else
+                    rebatch.push_back(t);
         }
+        if (!rebatch.empty()) {
+            std::vector<Module> second = batches(runnable, rebatch, o.batch, "r");
+            std::vector<std::string> relinked = runAll(second, results);
+            for (const Module& m : second)
+                if (std::find(relinked.begin(), relinked.end(), m.name) == relinked.end())
+                    again.insert(again.end(), m.tests.begin(), m.tests.end());
+        }
+        // A test that failed beside others: again alone, in case another
+        // test of its module was the cause.
+        for (const auto& [t, r] : results)
+            if (r.verdict == Verdict::Fail && !runnable[t].alone)
+                again.push_back(t);
+        std::sort(again.begin(), again.end());
+        again.erase(std::unique(again.begin(), again.end()), again.end());
         if (!again.empty()) {
             std::cerr << "conformance: " << again.size() << " tests again, each alone\n";
             for (int t : again)
