@@ -107,11 +107,11 @@ void Builds::compileObjects() {
             const TestCase& tc = tests_[t];
             writeIfChanged(objectsDir() / "src" / testFileName(t, tc),
                            "#include \"" + tc.source.string() + "\"\n");
-            cm << "set_source_files_properties(src/" << testFileName(t, tc)
-               << " PROPERTIES COMPILE_OPTIONS " << cmakeQuoted(tc.standard);
+            std::string options = tc.standard;
             for (const std::string& o : tc.options)
-                cm << ";" << o;
-            cm << ")\n";
+                options += ";" + o;
+            cm << "set_source_files_properties(src/" << testFileName(t, tc)
+               << " PROPERTIES COMPILE_OPTIONS " << cmakeQuoted(options) << ")\n";
         }
     }
     writeIfChanged(objectsDir() / "CMakeLists.txt", cm.str());

@@ -74,16 +74,17 @@ std::vector<TestCase> libstdcxxTests(const fs::path& testsuite) {
     return sorted(std::move(tests));
 }
 
-std::vector<TestCase> newlibTests(const fs::path& newlibTree) {
+std::vector<TestCase> newlibTests(const fs::path& newlibTree, const fs::path& cLibraryConfig) {
     std::vector<TestCase> tests;
     fs::path root = newlibTree / "newlib" / "testsuite";
     if (!fs::is_directory(root))
         return tests;
+    bool multibyte = readAll(cLibraryConfig).find("#undef _MB_CAPABLE") == std::string::npos;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (!entry.is_regular_file() || entry.path().extension() != ".c")
             continue;
-        std::string folder = entry.path().parent_path().filename().string();
-        if (folder.rfind("newlib.", 0) != 0)
+        fs::path folder = entry.path().parent_path();
+        if (folder.filename().string().rfind("newlib.", 0) != 0)
             continue;
         TestCase test;
         test.suite = "newlib";
@@ -92,6 +93,31 @@ std::vector<TestCase> newlibTests(const fs::path& newlibTree) {
         test.language = Language::C;
         test.isRun = true;
         test.standard = "-std=gnu11";
+        // The folder's .exp files: a test whose output they check
+        // (newlib_check_output "x.c" "$var", var a list of globs), and the
+        // multibyte tests they skip where the C library has no multibyte
+        // locales. (elix's, which runs tmmap.c on Linux alone, is not
+        // followed: the runtime has mmap.)
+        std::string file = entry.path().filename().string();
+        for (const auto& exp : fs::directory_iterator(folder)) {
+            if (exp.path().extension() != ".exp")
+                continue;
+            std::string text = readAll(exp.path());
+            std::smatch call;
+            static const std::regex checks(R"re(newlib_check_output\s+"([^"]+)"\s+"\$(\w+)")re");
+            if (!std::regex_search(text, call, checks) || call[1] != file)
+                continue;
+            std::smatch list;
+            std::regex listOf("set " + call[2].str() + R"re(\s*\{([^}]*)\})re");
+            if (std::regex_search(text, list, listOf)) {
+                static const std::regex quoted(R"re("([^"]*)")re");
+                std::string items = list[1];
+                for (std::sregex_iterator it(items.begin(), items.end(), quoted), end; it != end; ++it)
+                    test.output.push_back((*it)[1]);
+            }
+            if (text.find("_MB_CAPABLE") != std::string::npos && !multibyte)
+                test.forThisTarget = false;
+        }
         tests.push_back(std::move(test));
     }
     return sorted(std::move(tests));

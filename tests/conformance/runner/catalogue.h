@@ -18,7 +18,10 @@ const std::vector<std::string>& libstdcxxFolders();
 std::vector<TestCase> libstdcxxTests(const std::filesystem::path& testsuite);
 
 // Every test of newlib's testsuite (`newlibTree`/newlib/testsuite), C
-// programs that pass by returning 0.
-std::vector<TestCase> newlibTests(const std::filesystem::path& newlibTree);
+// programs that pass by returning 0, some by printing what their folder's
+// .exp file expects. `cLibraryConfig` is the C library's configuration
+// header (picolibc.h), which a test for multibyte locales needs to allow it.
+std::vector<TestCase> newlibTests(const std::filesystem::path& newlibTree,
+                                  const std::filesystem::path& cLibraryConfig);
 
 } // namespace conformance

@@ -303,6 +303,7 @@ const char* verdictName(Verdict verdict) {
     case Verdict::CompileFail: return "compile-fail";
     case Verdict::LinkFail: return "link-fail";
     case Verdict::ExpectedFail: return "expected-fail";
+    case Verdict::KnownFail: return "known-fail";
     case Verdict::NotApplicable: return "not-applicable";
     case Verdict::Unsupported: return "unsupported";
     }

@@ -16,6 +16,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -35,6 +36,10 @@ their reasons are in the file.
 
 Options:
   --only FILE        only the tests named in FILE (one a line, # comments)
+  --known-failures FILE  tests that fail for a known fault still to mend
+                     ("NAME | WHY", as the not-applicable file): their
+                     failure is reported but fails nothing, and a listed test
+                     that passes is named, to be taken off the list
   --match GLOB       only the tests whose name matches GLOB (repeatable)
   --batch N          tests linked into one module (default 16)
   --jobs N           parallel builds and runs (default 2)
@@ -48,6 +53,7 @@ struct Options {
     Workspace workspace;
     fs::path notApplicable;
     fs::path only;
+    fs::path known;
     std::vector<std::string> match;
     int batch = 16;
     RunLimits limits;
@@ -72,6 +78,7 @@ Options parse(int argc, char** argv) {
         else if (a == "--driver") o.workspace.driver = value();
         else if (a == "--not-applicable") o.notApplicable = value();
         else if (a == "--only") o.only = value();
+        else if (a == "--known-failures") o.known = value();
         else if (a == "--match") o.match.push_back(value());
         else if (a == "--batch") o.batch = std::max(1, std::stoi(value()));
         else if (a == "--jobs") o.workspace.jobs = std::max(1, std::stoi(value()));
@@ -189,11 +196,14 @@ int main(int argc, char** argv) {
     std::set<std::string> only;
     if (!o.only.empty())
         only = namesIn(o.only);
+    std::optional<Expectations> known;
+    if (!o.known.empty())
+        known = Expectations::read(o.known);
 
     // Every test of the suites with its verdict so far: not for this target,
     // listed as not applicable, or to be built and run.
     std::vector<TestCase> all = libstdcxxTests(o.workspace.libstdcxx);
-    for (TestCase& t : newlibTests(o.workspace.newlib))
+    for (TestCase& t : newlibTests(o.workspace.newlib, o.workspace.sdk / "include" / "picolibc" / "picolibc.h"))
         all.push_back(std::move(t));
     std::vector<TestCase> runnable;
     std::vector<std::pair<const TestCase*, Result>> decided;
@@ -248,7 +258,7 @@ int main(int argc, char** argv) {
                 if (std::find(linked.begin(), linked.end(), m.name) != linked.end())
                     toRun.push_back(m);
             parallelFor(static_cast<int>(toRun.size()), o.workspace.jobs, [&](int i) {
-                std::map<int, Result> r = runModule(o.workspace, builds, toRun[i], o.limits);
+                std::map<int, Result> r = runModule(o.workspace, builds, toRun[i], runnable, o.limits);
                 std::lock_guard<std::mutex> guard(lock);
                 into.insert(r.begin(), r.end());
             });
@@ -307,11 +317,18 @@ int main(int argc, char** argv) {
     }
     for (int t = 0; t < static_cast<int>(runnable.size()); ++t) {
         Result r = results.count(t) ? results[t] : Result{Verdict::Fail, "no result"};
+        std::optional<std::string> knownReason = known ? known->reasonFor(runnable[t]) : std::nullopt;
         if (runnable[t].expectedToFail && (r.verdict == Verdict::Fail || r.verdict == Verdict::Timeout))
             r = {Verdict::ExpectedFail, "its directives expect a failure here: " + r.detail};
+        else if (knownReason && r.verdict != Verdict::Pass)
+            r = {Verdict::KnownFail, *knownReason + " (now: " + verdictName(r.verdict) + ", " + r.detail + ")"};
+        else if (knownReason)
+            std::cout << "now passes (take it off " << o.known.string() << "): " << runnable[t].name << "\n";
         counts[runnable[t].suite][r.verdict]++;
         table << runnable[t].name << "\t" << verdictName(r.verdict) << "\t" << r.detail << "\n";
-        if (r.verdict != Verdict::Pass && r.verdict != Verdict::ExpectedFail) {
+        if (r.verdict == Verdict::KnownFail)
+            std::cout << "known-fail: " << runnable[t].name << ": " << r.detail << "\n";
+        else if (r.verdict != Verdict::Pass && r.verdict != Verdict::ExpectedFail) {
             failed = true;
             std::cout << verdictName(r.verdict) << ": " << runnable[t].name << ": " << r.detail << "\n";
         }
@@ -320,7 +337,8 @@ int main(int argc, char** argv) {
         std::cout << "conformance: " << suite << ":";
         const char* sep = " ";
         for (Verdict v : {Verdict::Pass, Verdict::Fail, Verdict::Timeout, Verdict::CompileFail,
-                          Verdict::LinkFail, Verdict::ExpectedFail, Verdict::NotApplicable,
+                          Verdict::LinkFail, Verdict::ExpectedFail, Verdict::KnownFail,
+                          Verdict::NotApplicable,
                           Verdict::Unsupported}) {
             auto it = byVerdict.find(v);
             std::cout << sep << (it == byVerdict.end() ? 0 : it->second) << " " << verdictName(v);

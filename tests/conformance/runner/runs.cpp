@@ -1,5 +1,7 @@
 #include "runs.h"
 
+#include <fnmatch.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -50,7 +52,8 @@ void clearRunFolder(const fs::path& dir, const std::string& module, const fs::pa
 
 } // namespace
 
-std::map<int, Result> readRun(const std::string& output, int status) {
+std::map<int, Result> readRun(const std::string& output, int status,
+                              std::map<int, std::vector<std::string>>* printedBy) {
     std::map<int, Result> results;
     int current = -1;
     std::vector<std::string> printed;
@@ -61,7 +64,13 @@ std::map<int, Result> readRun(const std::string& output, int status) {
         if ((at = line.find(kBegin)) != std::string::npos) {
             current = std::stoi(line.substr(at + std::string(kBegin).size()));
             printed.clear();
+            if (at > 0)
+                printed.push_back(line.substr(0, at));
         } else if ((at = line.find(kEnd)) != std::string::npos) {
+            if (at > 0)
+                printed.push_back(line.substr(0, at));
+            if (printedBy && current >= 0)
+                (*printedBy)[current] = printed;
             std::istringstream fields(line.substr(at + std::string(kEnd).size()));
             int index = -1, returned = -1;
             fields >> index >> returned;
@@ -76,6 +85,8 @@ std::map<int, Result> readRun(const std::string& output, int status) {
         }
     }
     if (current >= 0) {
+        if (printedBy)
+            (*printedBy)[current] = printed;
         // The test ended the run: by exit(0), as a passing test may; by the
         // time limit or the watchdog; or by a failure.
         if (status == 0)
@@ -88,8 +99,23 @@ std::map<int, Result> readRun(const std::string& output, int status) {
     return results;
 }
 
+std::optional<std::string> outputMismatch(const std::vector<std::string>& printed,
+                                          const std::vector<std::string>& globs) {
+    size_t line = 0;
+    for (const std::string& glob : globs) {
+        while (line < printed.size() && printed[line].empty())
+            ++line;
+        if (line >= printed.size())
+            return "printed too little: \"" + glob + "\" expected";
+        if (fnmatch(glob.c_str(), printed[line].c_str(), 0) != 0)
+            return "printed \"" + printed[line] + "\" where \"" + glob + "\" was expected";
+        ++line;
+    }
+    return std::nullopt;
+}
+
 std::map<int, Result> runModule(const Workspace& workspace, const Builds& builds, const Module& module,
-                                const RunLimits& limits) {
+                                const std::vector<TestCase>& tests, const RunLimits& limits) {
     fs::path dir = builds.moduleDir(module.name);
     clearRunFolder(dir, module.name, builds.testsuiteData());
     std::map<int, Result> results;
@@ -101,7 +127,12 @@ std::map<int, Result> runModule(const Workspace& workspace, const Builds& builds
                              {"--headless", "--until", std::to_string(budget) + "s", "--watchdog",
                               std::to_string(limits.testSeconds) + "s", module.name + ".app"},
                              budget * 4.0 + 600);
-        std::map<int, Result> run = readRun(ran.output, ran.status);
+        std::map<int, std::vector<std::string>> printed;
+        std::map<int, Result> run = readRun(ran.output, ran.status, &printed);
+        for (auto& [t, r] : run)
+            if (r.verdict == Verdict::Pass && !tests[t].output.empty())
+                if (auto mismatch = outputMismatch(printed[t], tests[t].output))
+                    r = {Verdict::Fail, *mismatch};
         if (run.empty()) {
             // Nothing began: the module failed before its first test.
             std::istringstream in(ran.output);

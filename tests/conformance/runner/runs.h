@@ -6,6 +6,7 @@
 #include "builds.h"
 
 #include <map>
+#include <optional>
 
 namespace conformance {
 
@@ -14,11 +15,18 @@ struct RunLimits {
 };
 
 std::map<int, Result> runModule(const Workspace& workspace, const Builds& builds, const Module& module,
-                                const RunLimits& limits);
+                                const std::vector<TestCase>& tests, const RunLimits& limits);
 
 // The verdict of one run of a module, from what the simulator printed and
 // its exit status: the results of the tests it began (a test whose "begin"
-// has no "end" ended the run), as runModule reads them.
-std::map<int, Result> readRun(const std::string& output, int status);
+// has no "end" ended the run), as runModule reads them; and, when asked, the
+// lines each test printed.
+std::map<int, Result> readRun(const std::string& output, int status,
+                              std::map<int, std::vector<std::string>>* printedBy = nullptr);
+
+// Whether the lines a test printed (blank lines aside) begin with lines
+// matching `globs` in order; else why not.
+std::optional<std::string> outputMismatch(const std::vector<std::string>& printed,
+                                          const std::vector<std::string>& globs);
 
 } // namespace conformance

@@ -22,6 +22,7 @@ struct TestCase {
     std::vector<std::string> options;    // further compile options it asks for
     std::vector<std::string> requires;   // "namedlocale", "effective-target=pthread", ...
     bool alone = false;                  // replaces global operators: a module of its own
+    std::vector<std::string> output;     // globs its output's first lines must match, in order
 };
 
 enum class Verdict {
@@ -31,6 +32,7 @@ enum class Verdict {
     CompileFail,
     LinkFail,
     ExpectedFail,   // failed as its own directives say it does on this target
+    KnownFail,      // failed, and listed as a known fault still to mend
     NotApplicable,  // listed, with its reason, as not for a console
     Unsupported,    // its directives keep it for other targets
 };
