@@ -1,6 +1,6 @@
 // The main of a module of the conformance suites: runs the module's tests one
 // after the other, each as the program it was written as (its main renamed
-// conformance_entry_N), and says on the debug console when each begins and
+// to the entry entries.inc names), and says on the debug console when each begins and
 // what it returned. A test that ends the module (a failed VERIFY aborts, a
 // fault stops the run) leaves its "begin" without an "end": the runner on the
 // host then starts the module again from the next test, which it names in
@@ -12,7 +12,7 @@
 #include <locale>
 
 extern "C" {
-#define CONFORMANCE_TEST(index, name) int conformance_entry_##index(int, char**);
+#define CONFORMANCE_TEST(index, entry, name) int entry(int, char**);
 #include "entries.inc"
 #undef CONFORMANCE_TEST
 }
@@ -26,7 +26,7 @@ struct Entry {
 };
 
 const Entry entries[] = {
-#define CONFORMANCE_TEST(index, name) {index, name, conformance_entry_##index},
+#define CONFORMANCE_TEST(index, entry, name) {index, name, entry},
 #include "entries.inc"
 #undef CONFORMANCE_TEST
 };

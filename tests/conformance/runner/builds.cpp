@@ -3,6 +3,8 @@
 #include "parallel.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <regex>
@@ -16,9 +18,19 @@ namespace {
 
 constexpr int kObjectsPerTarget = 50;
 
-std::string testFileName(int test, const TestCase& tc) {
-    char name[32];
-    std::snprintf(name, sizeof name, "t%04d%s", test, tc.language == Language::C ? ".c" : ".cc");
+// A test's source in the objects' project: a file that includes it, named as
+// the test is (the same name in every run, so that the compiler cache knows
+// it whatever else the run holds).
+std::string testFileName(const TestCase& tc) { return "src/" + tc.name; }
+
+// A test's main in the modules, named after the test alone (a hash of its
+// name), so that its private object holds for any run.
+std::string entryOf(const TestCase& tc) {
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : tc.name)
+        hash = (hash ^ c) * 1099511628211ull;
+    char name[48];
+    std::snprintf(name, sizeof name, "conformance_entry_%016llx", static_cast<unsigned long long>(hash));
     return name;
 }
 
@@ -62,12 +74,11 @@ Builds::Builds(const Workspace& workspace, const std::vector<TestCase>& tests)
 
 fs::path Builds::objectOf(int test) const {
     return objectsDir() / "build" / "CMakeFiles" /
-           ("g" + std::to_string(test / kObjectsPerTarget) + ".dir") / "src" /
-           (testFileName(test, tests_[test]) + ".obj");
+           ("g" + std::to_string(test / kObjectsPerTarget) + ".dir") / (testFileName(tests_[test]) + ".obj");
 }
 
 fs::path Builds::privateObjectOf(int test) const {
-    return workspace_.work / "private" / (testFileName(test, tests_[test]) + ".obj");
+    return workspace_.work / "private" / (tests_[test].name + ".obj");
 }
 
 fs::path Builds::moduleDir(const std::string& module) const { return workspace_.work / "run" / module; }
@@ -93,7 +104,7 @@ void Builds::compileObjects() {
         std::string target = "g" + std::to_string(first / kObjectsPerTarget);
         cm << "add_library(" << target << " OBJECT";
         for (int t = first; t < std::min(count, first + kObjectsPerTarget); ++t)
-            cm << "\n    src/" << testFileName(t, tests_[t]);
+            cm << "\n    " << cmakeQuoted(testFileName(tests_[t]));
         cm << ")\n"
            << "target_link_libraries(" << target << " PRIVATE Vandro::runtime)\n"
            << "target_include_directories(" << target << " PRIVATE "
@@ -105,12 +116,11 @@ void Builds::compileObjects() {
            << "target_compile_options(" << target << " PRIVATE -O2 -w)\n";
         for (int t = first; t < std::min(count, first + kObjectsPerTarget); ++t) {
             const TestCase& tc = tests_[t];
-            writeIfChanged(objectsDir() / "src" / testFileName(t, tc),
-                           "#include \"" + tc.source.string() + "\"\n");
+            writeIfChanged(objectsDir() / testFileName(tc), "#include \"" + tc.source.string() + "\"\n");
             std::string options = tc.standard;
             for (const std::string& o : tc.options)
                 options += ";" + o;
-            cm << "set_source_files_properties(src/" << testFileName(t, tc)
+            cm << "set_source_files_properties(" << cmakeQuoted(testFileName(tc))
                << " PROPERTIES COMPILE_OPTIONS " << cmakeQuoted(options) << ")\n";
         }
     }
@@ -130,11 +140,18 @@ void Builds::compileObjects() {
     }
     Ran built = runProgram(workspace_.work, workspace_.ninja,
                            {"-C", build.string(), "-k", "0", "-j", std::to_string(workspace_.jobs)});
-    static const std::regex objectName(R"(src/t(\d+)\.cc?\.obj)");
+    std::map<std::string, int> byObject;
+    for (int t = 0; t < count; ++t)
+        byObject[testFileName(tests_[t]) + ".obj"] = t;
     for (const auto& [failed, lines] : failedSteps(built.output)) {
-        std::smatch m;
-        if (std::regex_search(failed, m, objectName))
-            failures_[std::stoi(m[1])] = {Verdict::CompileFail, firstError(lines)};
+        size_t at = failed.find(".dir/src/");
+        if (at == std::string::npos)
+            continue;
+        std::string object = failed.substr(at + 5);
+        object = object.substr(0, object.find(".obj") + 4);
+        auto found = byObject.find(object);
+        if (found != byObject.end())
+            failures_[found->second] = {Verdict::CompileFail, firstError(lines)};
     }
     for (int t = 0; t < count; ++t)
         if (!failures_.count(t) && !fs::exists(objectOf(t)))
@@ -154,11 +171,12 @@ void Builds::privatizeObjects() {
                 return;
         }
         fs::path from = objectOf(t), to = privateObjectOf(t);
+        fs::create_directories(to.parent_path());
         if (fs::exists(to) && fs::last_write_time(to) > fs::last_write_time(from))
             return;
         Ran symbols = runProgram(workspace_.work, nm, {"-g", "--defined-only", from.string()});
         std::string entry, renames, locals;
-        std::string prefix = "conformance" + std::to_string(t) + "_";
+        std::string prefix = entryOf(tests_[t]) + "_";
         std::istringstream in(symbols.output);
         for (std::string line; std::getline(in, line);) {
             std::istringstream fields(line);
@@ -179,7 +197,7 @@ void Builds::privatizeObjects() {
             failures_[t] = {Verdict::CompileFail, "no main in the test's object"};
             return;
         }
-        renames += entry + " conformance_entry_" + std::to_string(t) + "\n";
+        renames += entry + " " + entryOf(tests_[t]) + "\n";
         fs::path renameFile = to.string() + ".renames", localFile = to.string() + ".locals";
         std::ofstream(renameFile) << renames;
         std::ofstream(localFile) << locals;
@@ -218,7 +236,8 @@ std::vector<std::string> Builds::linkModules(const std::vector<Module>& modules)
            << cmakeQuoted((workspace_.driver / "conformance_driver.cpp").string());
         for (int t : m.tests) {
             cm << "\n    " << cmakeQuoted(privateObjectOf(t).string());
-            entries << "CONFORMANCE_TEST(" << t << ", " << cmakeQuoted(tests_[t].name) << ")\n";
+            entries << "CONFORMANCE_TEST(" << t << ", " << entryOf(tests_[t]) << ", "
+                    << cmakeQuoted(tests_[t].name) << ")\n";
         }
         cm << "\n    LIBRARIES testsuite_support CONSOLE_STDIO OUTPUT_DIR "
            << cmakeQuoted(moduleDir(name).string()) << ")\n"
@@ -270,14 +289,16 @@ std::vector<int> Builds::blamedByLink(const std::string& module) const {
     auto found = linkErrors_.find(module);
     if (found == linkErrors_.end())
         return blamed;
-    static const std::regex fromTest(R"(\bt(\d+)\.cc?:)");
+    std::string marker = (workspace_.work / "private").string() + "/";
     for (const std::string& line : found->second) {
-        std::smatch m;
-        if (std::regex_search(line, m, fromTest)) {
-            int t = std::stoi(m[1]);
-            if (std::find(blamed.begin(), blamed.end(), t) == blamed.end())
+        size_t at = line.find(marker);
+        size_t end = at == std::string::npos ? at : line.find(".obj", at);
+        if (end == std::string::npos)
+            continue;
+        std::string name = line.substr(at + marker.size(), end - at - marker.size());
+        for (int t = 0; t < static_cast<int>(tests_.size()); ++t)
+            if (tests_[t].name == name && std::find(blamed.begin(), blamed.end(), t) == blamed.end())
                 blamed.push_back(t);
-        }
     }
     return blamed;
 }

@@ -6,7 +6,7 @@
 // Tests are linked side by side after their objects are made private to them
 // (arm-none-eabi-objcopy): their own global functions and data become local,
 // their inline functions, vtables and template copies get names of their
-// own, and their main becomes conformance_entry_N. So two tests that both
+// own, and their main becomes an entry named after the test. So two tests that both
 // define test01() or a class Buf with inline members do not meet.
 #pragma once
 

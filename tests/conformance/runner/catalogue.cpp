@@ -65,6 +65,12 @@ std::vector<TestCase> libstdcxxTests(const fs::path& testsuite) {
             test.suite = "libstdc++";
             test.source = entry.path();
             test.name = fs::relative(entry.path(), testsuite).generic_string();
+            // What libstdc++'s harness itself leaves out: the interactive
+            // tests (*_xin.cc, run by hand with their .in file) and the
+            // performance measurements.
+            if (test.name.find("_xin") != std::string::npos ||
+                test.name.find("performance") != std::string::npos)
+                continue;
             std::string text = readAll(entry.path());
             readDirectives(text, test);
             test.alone = replacesOperators(text);

@@ -279,8 +279,11 @@ void readDirectives(const std::string& text, TestCase& test) {
             bool holds = Selector(d[2].text, year).holds();
             // Its options group: the xfail applies only to a test built with one of them.
             if (holds && d.size() > 3 && d[3].kind == Element::Group) {
-                std::vector<std::string> with = splitWords(d[3].text);
-                with.erase(std::remove(with.begin(), with.end(), "*"), with.end());
+                std::vector<std::string> with;
+                for (const Element& e : elementsOf(d[3].text))
+                    for (const std::string& w : splitWords(e.text))
+                        if (w != "*")
+                            with.push_back(w);
                 if (!with.empty())
                     holds = std::any_of(with.begin(), with.end(), [&](const std::string& o) {
                         return std::find(test.options.begin(), test.options.end(), o) !=
