@@ -25,3 +25,8 @@ set(TROMBLE_GAMES
     "alienblaster=1.1.0-11"
     "abe=1.1+dfsg-5"
     "kobodeluxe=0.5.1-10")
+
+# The libraries' own test suites (./tromble conformance, tests/conformance):
+# libstdc++'s from the compiler's source package, the C library's from newlib.
+set(TROMBLE_GCC_SOURCE_DEB_VERSION "15:12.2.rel1-1"       CACHE STRING "gcc-arm-none-eabi-source version")
+set(TROMBLE_NEWLIB_DEB_VERSION   "3.3.0-1.3+deb12u1"     CACHE STRING "newlib source version")
