@@ -979,10 +979,11 @@ TEST(PortModules, GammaRampsShowOnThePanelInEveryMode) {
 
 // ---- the window's mouse ----
 
-// vandro-sim's window at scale 2 under Xvfb: xdotool presses the left button
-// at (200, 100) of the window, drags to (240, 120) and lets go; port_touch
-// in the panel's mode hears a press at (100, 50), a drag to (120, 60) and
-// the release there, on the simulator's standard error as it runs.
+// vandro-sim's window at scale 2 under Xvfb: once the module has set its
+// mode, xdotool presses the left button at (200, 100) of the window, drags to
+// (240, 120) and lets go; port_touch in the panel's mode hears a press at
+// (100, 50), a drag to (120, 60) and the release there, on the simulator's
+// standard error as it runs.
 TEST(PortModules, TheWindowsMouseIsTheFingerAtPanelCoordinates) {
     for (const char* tool : {"/usr/bin/xvfb-run", "/usr/bin/xdotool"}) {
         if (!std::ifstream(tool)) {
@@ -990,13 +991,14 @@ TEST(PortModules, TheWindowsMouseIsTheFingerAtPanelCoordinates) {
         }
     }
     const std::string script = std::string(WORK_DIR) + "/window_click.script";
-    std::ofstream(script) << "300ms UP\n400ms -\n7s START\n7100ms -\n";
+    std::ofstream(script) << "300ms UP\n400ms -\n8s START\n8100ms -\n";
     const std::string errors = std::string(WORK_DIR) + "/window_click.err";
     const char* session = R"(
 "$1" --scale 2 --mute --input "$2" --until 30s "$3" 2>"$4" &
 sim=$!
 window=$(xdotool search --sync --onlyvisible --name 'vandro-sim')
-sleep 1.5
+until grep -q 'port: mode' "$4" || ! kill -0 $sim 2>/dev/null; do sleep 0.1; done
+sleep 0.5
 xdotool mousemove --window "$window" 200 100 mousedown 1
 sleep 0.4
 xdotool mousemove --window "$window" 240 120

@@ -207,7 +207,7 @@ TEST(Programs, TheTouchPanelFollowsTheHostAndKeepsATapUntilItIsRead) {
     };
     const Case cases[] = {
         {"pressed, moved, lifted",
-         {{100'000, 250'000, 10, 20}, {250'000, 400'000, 30, 40}},
+         {{100'000, 300'000, 10, 20}, {300'000, 400'000, 30, 40}},
          {"touch 5 0,0 0 0 0\n", "touch 15 10,20 1 1 0\n", "touch 25 10,20 1 1 0\n",
           "touch 35 30,40 1 1 0\n", "touch 45 30,40 0 0 0\n"}},
         {"a tap between two reads that a tick saw",
