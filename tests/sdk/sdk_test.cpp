@@ -568,13 +568,17 @@ const ForeignProgram kDrawingPrograms[] = {
      "testgamma",
      {{kSdl / "test" / "testgamma.c", "testgamma.c"}, {kSdl / "test" / "sample.bmp", "sample.bmp"}},
      "testgamma",
-     {"--screenshot", "3s:{dir}/shot.png", "--screenshot", "30s:{dir}/end.png"},
+     {"--screenshot", "3s:{dir}/shot.png", "--screenshot", "7s:{dir}/red.png", "--screenshot",
+      "30s:{dir}/end.png"},
      "",
      {},
      [](const OutsideProject& p) {
-         const game_e2e::Frame f = shot(p), end = shot(p, "end.png");
-         ASSERT_TRUE(f.valid() && end.valid());
-         EXPECT_GT(countPixels(f, [](uint32_t c) { return c != 0; }), 1000) << "the picture";
+         const game_e2e::Frame f = shot(p), red = shot(p, "red.png"), end = shot(p, "end.png");
+         ASSERT_TRUE(f.valid() && red.valid() && end.valid());
+         EXPECT_GT(countPixels(f, [](uint32_t c) { return c != 0 && !isGrey(c); }), 1000)
+             << "the picture";
+         EXPECT_EQ(countPixels(red, [](uint32_t c) { return (c & 0xFFFF) != 0 || c == 0; }), 0)
+             << "all red while it fades, the black border too";
          EXPECT_EQ(countPixels(end, [](uint32_t c) { return c != 0; }), 0) << "faded to black";
      }},
     // 640x480 at the screen's depth: sample.bmp slides from the left edge to
