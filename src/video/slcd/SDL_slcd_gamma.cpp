@@ -58,24 +58,49 @@ extern "C" void SLCD_GammaGet(const uint32_t* table, Uint16* ramps) {
     }
 }
 
-static inline uint32_t ramped(uint32_t p, const uint32_t* t) {
-    return t[(p >> 16) & 0xFF] | t[256 + ((p >> 8) & 0xFF)] | t[512 + (p & 0xFF)];
+// A panel pixel's channels are its bytes (blue, green, red, from the lowest
+// address: the panel's words are little-endian), read as bytes: no shifts or
+// masks. Inlined even where the build optimises for size, as a call a pixel
+// would cost more than the lookups.
+struct Ramp {
+    const uint32_t* red;
+    const uint32_t* green;
+    const uint32_t* blue;
+};
+
+// Three bases the compiler keeps apart: each lookup is then one load, where
+// it would otherwise work one base's offset into every index.
+static inline __attribute__((always_inline)) Ramp rampOf(const uint32_t* t) {
+    Ramp r = {t, t + 256, t + 512};
+    __asm__("" : "+r"(r.green), "+r"(r.blue));
+    return r;
+}
+
+static inline __attribute__((always_inline)) uint32_t ramped(const uint32_t* pixel,
+                                                             const Ramp& r) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pixel);
+    return r.red[bytes[2]] | r.green[bytes[1]] | r.blue[bytes[0]];
 }
 
 extern "C" void SLCD_GammaRect(uint32_t* fb, int x, int y, int w, int h, const uint32_t* t) {
+    const Ramp r = rampOf(t);
     for (int row = y; row < y + h; row++) {
         uint32_t* p = fb + row * SLCD_PANEL_W + x;
-        for (int i = 0; i < w; i++) {
-            p[i] = ramped(p[i], t);
+        uint32_t* const end = p + w;
+        while (p != end) {
+            *p = ramped(p, r);
+            p++;
         }
     }
 }
 
 extern "C" void SLCD_GammaFlush(uint32_t* fb, uint32_t* keep, const uint32_t* t) {
-    for (int i = 0; i < PANEL_PIXELS; i++) {
-        const uint32_t p = fb[i];
-        keep[i] = p;
-        fb[i] = ramped(p, t);
+    const Ramp r = rampOf(t);
+    uint32_t* const end = fb + PANEL_PIXELS;
+    uint32_t* kept = keep;
+    for (uint32_t* p = fb; p != end; p++, kept++) {
+        *kept = *p;
+        *p = ramped(p, r);
     }
     // The panel takes its copy of the frame as it is flushed.
     LCDFlushFB();
