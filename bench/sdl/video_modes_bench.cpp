@@ -53,6 +53,11 @@ const Mode kModes[] = {
     {"scaled32", "400x300x32, nearest to 320x240", 320 * 240, 0},
     {"window16", "648x488x16 (a 640x480 game's window), nearest to 318x240", 318 * 240, 0},
     {"largest32", "1280x960x32, nearest to 320x240", 320 * 240, 0},
+    // A ramp other than the identity (gamma 2.0): what it adds where the
+    // driver writes the panel.
+    {"gammapanel", "320x240x32 with gamma 2.0 (ramped, flushed, put back)", 320 * 240, 0},
+    {"gammaconvert16", "320x240x16 -> 32 with gamma 2.0", 320 * 240, 0},
+    {"gammahalf16", "640x480x16, 2:1 average, with gamma 2.0", 320 * 240, 0},
 };
 
 std::optional<double> mainTaskInstructions(const fs::path& module, const fs::path& work,

@@ -1,5 +1,6 @@
-/* A minimal console module: move the square with the direction buttons, press
-   A for a sound, START (or the system's quit request) to leave. The text comes
+/* A minimal console module: move the square with the direction buttons or
+   drag it with a finger on the touch panel (SDL's mouse), press A for a
+   sound, START (or the system's quit request) to leave. The text comes
    from message.txt beside the module, drawn with font.ttf; the sound is
    beep.wav. main returns 0 when all went well, or the number of the step that
    failed, which is what vandro-sim exits with. */
@@ -14,6 +15,15 @@ enum { OK = 0, NO_SDL = 10, NO_SCREEN, NO_FONT, NO_TEXT_FILE, NO_AUDIO, NO_SOUND
 
 #define SQUARE 24
 #define STEP 2
+
+/* The square centred on (x, y), kept on the screen: the touch panel's events
+   carry the place in the screen's pixels. */
+static void place_at(SDL_Rect* square, int x, int y) {
+    x -= SQUARE / 2;
+    y -= SQUARE / 2;
+    square->x = (Sint16)(x < 0 ? 0 : x > 320 - SQUARE ? 320 - SQUARE : x);
+    square->y = (Sint16)(y < 0 ? 0 : y > 240 - SQUARE ? 240 - SQUARE : y);
+}
 
 /* The first line of a text file beside the module, or NULL. */
 static int read_line(const char* name, char* line, int size) {
@@ -70,6 +80,10 @@ int main(int argc, char* argv[]) {
                 running = 0; /* START */
             else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_LCTRL)
                 Mix_PlayChannel(-1, beep, 0); /* A */
+            else if (event.type == SDL_MOUSEBUTTONDOWN) /* the finger lands */
+                place_at(&square, event.button.x, event.button.y);
+            else if (event.type == SDL_MOUSEMOTION && (event.motion.state & SDL_BUTTON_LMASK))
+                place_at(&square, event.motion.x, event.motion.y); /* and drags */
         }
         Uint8* keys = SDL_GetKeyState(NULL);
         if (keys[SDLK_LEFT] && square.x >= STEP)

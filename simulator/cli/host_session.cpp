@@ -75,10 +75,12 @@ sim::KeyState HostSession::keys(uint64_t micros) {
         const InputState scripted = script_->at(micros);
         state.status |= scripted.status;
         state.quit = state.quit || scripted.quit;
+        if (!state.touch.pressed)
+            state.touch = scripted.touch;
     }
     if (recorder_)
         guarded([&] { recorder_->record(micros, state); });
-    return {state.status, state.quit};
+    return {state.status, state.quit, {state.touch.pressed, state.touch.x, state.touch.y}};
 }
 
 bool HostSession::wantsPictures() const {

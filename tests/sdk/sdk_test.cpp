@@ -81,7 +81,8 @@ std::optional<game_e2e::Box> boundsOf(const game_e2e::Frame& frame, uint32_t rgb
 
 // The template, copied from the SDK's documentation folder, built with a copy
 // of the SDK moved elsewhere (nothing may point back into the build), then
-// played: RIGHT held for a second moves the square, A beeps, START ends.
+// played: RIGHT held for a second moves the square, A beeps, a finger drags
+// it, START ends.
 TEST(SdkTemplate, BuildsWithAMovedSdkAndPlaysHeadless) {
     OutsideProject moved("moved-sdk");
     moved.copyFolder(kSdk);
@@ -96,14 +97,17 @@ TEST(SdkTemplate, BuildsWithAMovedSdkAndPlaysHeadless) {
     EXPECT_EQ(ninja.find("/build/console"), std::string::npos)
         << "the project's build refers to the console tree";
 
-    std::ofstream(project.dir() / "keys.txt") << "400ms RIGHT\n1400ms -\n1500ms A\n1600ms -\n"
-                                                 "2500ms START\n2600ms -\n";
+    std::ofstream(project.dir() / "keys.txt")
+        << "400ms RIGHT\n1400ms -\n1500ms A\n1600ms -\n"
+           "1800ms TOUCH 100,200\n1900ms TOUCH 60,210\n2000ms -\n2500ms START\n2600ms -\n";
     const fs::path shot = project.dir() / "shot.png";
+    const fs::path touched = project.dir() / "touched.png";
     const fs::path wav = project.dir() / "sound.wav";
     const sim_support::Outcome run = project.run(
         sdk, "square.app",
         {"--input", (project.dir() / "keys.txt").string(), "--screenshot",
-         "1450ms:" + shot.string(), "--wav", wav.string()});
+         "1450ms:" + shot.string(), "--screenshot", "2200ms:" + touched.string(), "--wav",
+         wav.string()});
     ASSERT_EQ(run.status, 0) << describe(run); // 10..15 name the step that failed
     const sim_support::Report report = sim_support::Report::load(project.dir() / "report.json");
     EXPECT_EQ(report.integer("heap_blocks_held"), 0);
@@ -119,6 +123,14 @@ TEST(SdkTemplate, BuildsWithAMovedSdkAndPlaysHeadless) {
     const auto text = boundsOf(frame, 0xFFFFFF, {0, 0, 320, 40});
     ASSERT_TRUE(text) << "the line of message.txt is not drawn";
     EXPECT_GT(text->w, 60);
+
+    // Dragged by a finger from (100, 200) to (60, 210): centred there.
+    const game_e2e::Frame afterTouch = game_e2e::Frame::load(touched);
+    ASSERT_TRUE(afterTouch.valid());
+    const auto dragged = boundsOf(afterTouch, 0xFF0000, {0, 0, 320, 240});
+    ASSERT_TRUE(dragged);
+    EXPECT_EQ(dragged->x, 60 - 12);
+    EXPECT_EQ(dragged->y, 210 - 12);
 
     const auto sound = firstSound(wavSamples(wav));
     ASSERT_TRUE(sound) << "A played no sound";
@@ -481,6 +493,30 @@ const ForeignProgram kDrawingPrograms[] = {
              << "outside the clip rectangle the gradient stays";
          EXPECT_GT(gradientMismatches(f, {16, 16, 288, 208}), 50) << "the icon is drawn";
      }},
+    // The same program with touches: each press blits the 32x32 picture
+    // centred on it, which the panel shows 16x16 around the touch; the rest
+    // of the gradient stays exactly as it was.
+    {"SDL_testbitmap_touches",
+     "testbitmap",
+     {{kSdl / "test" / "testbitmap.c", "testbitmap.c"},
+      {kSdl / "test" / "picture.xbm", "picture.xbm"}},
+     "testbitmap",
+     kShotAndKeys("1500ms"),
+     "",
+     [](const OutsideProject& p) {
+         writeKeys(p, "1000ms TOUCH 80,60\n1100ms -\n1200ms TOUCH 240,180\n1300ms -\n"
+                      "2s A\n2100ms -\n");
+     },
+     [](const OutsideProject& p) {
+         const game_e2e::Frame f = shot(p);
+         ASSERT_TRUE(f.valid());
+         const game_e2e::Box first{72, 52, 16, 16}, second{232, 172, 16, 16};
+         EXPECT_GT(gradientMismatches(f, first), 16) << "the picture at the first touch";
+         EXPECT_GT(gradientMismatches(f, second), 16) << "the picture at the second touch";
+         EXPECT_EQ(gradientMismatches(f, {0, 0, 320, 240}),
+                   gradientMismatches(f, first) + gradientMismatches(f, second))
+             << "drawn elsewhere than at the touches";
+     }},
     // 640x480 at 8 bits with a grey palette: a grey pattern; START (Return)
     // sets the mode again, full screen; the system's quit request ends it.
     {"SDL_graywin",
@@ -496,6 +532,54 @@ const ForeignProgram kDrawingPrograms[] = {
          EXPECT_EQ(countPixels(f, [](uint32_t c) { return !isGrey(c); }), 0);
          EXPECT_GT(countPixels(f, [&](uint32_t c) { return c != f.at(0, 0); }), 320 * 240 / 10)
              << "a pattern, not one grey";
+     }},
+    // graywin with a touch at the panel's centre, the 640x480 screen's
+    // (320, 240): a box of a random size and grey, centred there (clipped
+    // alike on every side), onto the pattern.
+    {"SDL_graywin_touch",
+     "graywin",
+     {{kSdl / "test" / "graywin.c", "graywin.c"}},
+     "graywin",
+     {"--input", "{dir}/keys.txt", "--screenshot", "900ms:{dir}/before.png", "--screenshot",
+      "1500ms:{dir}/shot.png"},
+     "Screen is in windowed mode",
+     [](const OutsideProject& p) {
+         writeKeys(p, "1000ms TOUCH 160,120\n1100ms -\n2s QUIT\n2100ms -\n");
+     },
+     [](const OutsideProject& p) {
+         const game_e2e::Frame before = shot(p, "before.png"), after = shot(p);
+         ASSERT_TRUE(before.valid() && after.valid());
+         int x0 = 320, y0 = 240, x1 = -1, y1 = -1;
+         for (int y = 0; y < 240; ++y)
+             for (int x = 0; x < 320; ++x)
+                 if (before.at(x, y) != after.at(x, y)) {
+                     x0 = std::min(x0, x), y0 = std::min(y0, y);
+                     x1 = std::max(x1, x), y1 = std::max(y1, y);
+                 }
+         ASSERT_GE(x1, 0) << "nothing drawn at the touch";
+         EXPECT_NEAR((x0 + x1) / 2.0, 159.5, 1.0) << x0 << ".." << x1;
+         EXPECT_NEAR((y0 + y1) / 2.0, 119.5, 1.0) << y0 << ".." << y1;
+         EXPECT_EQ(countPixels(after, [](uint32_t c) { return !isGrey(c); }), 0);
+     }},
+    // SDL's gamma test at 640x480x32: sample.bmp, shown for five seconds at
+    // gamma 1.0, then a flash to red and a fade to black done with the ramps
+    // alone, each shown at once; it ends by itself.
+    {"SDL_testgamma",
+     "testgamma",
+     {{kSdl / "test" / "testgamma.c", "testgamma.c"}, {kSdl / "test" / "sample.bmp", "sample.bmp"}},
+     "testgamma",
+     {"--screenshot", "3s:{dir}/shot.png", "--screenshot", "7s:{dir}/red.png", "--screenshot",
+      "30s:{dir}/end.png"},
+     "",
+     {},
+     [](const OutsideProject& p) {
+         const game_e2e::Frame f = shot(p), red = shot(p, "red.png"), end = shot(p, "end.png");
+         ASSERT_TRUE(f.valid() && red.valid() && end.valid());
+         EXPECT_GT(countPixels(f, [](uint32_t c) { return c != 0 && !isGrey(c); }), 1000)
+             << "the picture";
+         EXPECT_EQ(countPixels(red, [](uint32_t c) { return (c & 0xFFFF) != 0 || c == 0; }), 0)
+             << "all red while it fades, the black border too";
+         EXPECT_EQ(countPixels(end, [](uint32_t c) { return c != 0; }), 0) << "faded to black";
      }},
     // 640x480 at the screen's depth: sample.bmp slides from the left edge to
     // the centre a pixel a step (each step's first column stays behind), stays

@@ -53,6 +53,18 @@ void kbd_get_status(void* status);
 int sys_judge_event(void* unused);
 void SYSSetVolume(int volume);
 
+/* Touch panel: where the finger is, in panel pixels (0..319, 0..239). The
+   result is `pressed`: 1 while the panel is touched, 0 not; untouched, x and
+   y are where it was last touched. A tap between two reads is still reported
+   once as a touch. */
+typedef struct {
+    uint16_t x;
+    uint16_t y;
+    uint8_t pressed;
+    uint8_t reserved[3];
+} TP_POS;
+int Tp_Get_Pos(TP_POS* position);
+
 /* Wave-out audio */
 void* waveout_open(void* args);
 int waveout_write(void* handle, const void* buffer, uint32_t bytes);

@@ -35,6 +35,11 @@ std::string InputRecorder::text() const {
         std::string held = describeButtons(change.state.status);
         if (change.state.quit)
             held += held.empty() ? "QUIT" : " QUIT";
+        if (change.state.touch.pressed) {
+            held += held.empty() ? "" : " ";
+            held += "TOUCH " + std::to_string(change.state.touch.x) + ',' +
+                    std::to_string(change.state.touch.y);
+        }
         out += formatTime(change.time) + ' ' + (held.empty() ? "-" : held) + '\n';
     }
     return out;

@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace vandro::frontend {
 
 namespace {
 
 constexpr std::string_view kQuitToken = "QUIT";
+constexpr std::string_view kTouchToken = "TOUCH";
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
@@ -34,12 +36,40 @@ std::vector<std::string_view> tokens(std::string_view line) {
     return out;
 }
 
-bool isQuit(std::string_view word) {
-    if (word.size() != kQuitToken.size())
+bool isWord(std::string_view word, std::string_view token) {
+    if (word.size() != token.size())
         return false;
-    return std::equal(word.begin(), word.end(), kQuitToken.begin(), [](char a, char b) {
+    return std::equal(word.begin(), word.end(), token.begin(), [](char a, char b) {
         return std::toupper(static_cast<unsigned char>(a)) == b;
     });
+}
+
+// "X,Y" in whole panel pixels; nullopt for anything else.
+std::optional<int> number(std::string_view digits) {
+    if (digits.empty() || digits.size() > 4)
+        return std::nullopt;
+    int value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+TouchPoint touchAt(std::string_view place) {
+    const size_t comma = place.find(',');
+    const auto x = number(place.substr(0, comma));
+    const auto y = comma == std::string_view::npos ? std::nullopt : number(place.substr(comma + 1));
+    if (!x || !y || *x >= TouchPoint::kWidth || *y >= TouchPoint::kHeight) {
+        throw Error("bad touch place '" + std::string(place) +
+                    "': X,Y in panel pixels, X 0 to 319 and Y 0 to 239");
+    }
+    TouchPoint touch;
+    touch.pressed = true;
+    touch.x = static_cast<uint16_t>(*x);
+    touch.y = static_cast<uint16_t>(*y);
+    return touch;
 }
 
 // Reads one line's buttons; throws Error with the bare message.
@@ -51,14 +81,20 @@ InputState stateOf(const std::vector<std::string_view>& words) {
         const std::string_view word = words[i];
         if (word == "-")
             throw Error("'-' means no buttons and stands alone on its line");
-        if (isQuit(word)) {
+        if (isWord(word, kQuitToken)) {
             state.quit = true;
+        } else if (isWord(word, kTouchToken)) {
+            if (state.touch.pressed)
+                throw Error("one TOUCH a line: the panel is touched at one place");
+            if (i + 1 == words.size())
+                throw Error("TOUCH needs its place after it, X,Y in panel pixels");
+            state.touch = touchAt(words[++i]);
         } else if (auto bit = keyBit(word)) {
             state.status |= 1u << *bit;
         } else {
             throw Error("unknown button '" + std::string(word) +
                         "' (known: A B X Y L R START SELECT UP DOWN LEFT RIGHT, BIT0 to "
-                        "BIT31, QUIT)");
+                        "BIT31, QUIT, TOUCH X,Y)");
         }
     }
     return state;
@@ -136,12 +172,17 @@ const char* InputScript::formatHelp() {
            "BUTTON: A B X Y L R START SELECT UP DOWN LEFT RIGHT (any case); BIT0 to\n"
            "BIT31 for any bit of the key-status word; or QUIT, the system's request\n"
            "to leave the module, held like a button; the module is told once per\n"
-           "press, however long it is held.\n"
+           "press, however long it is held; or TOUCH X,Y, the finger on the touch\n"
+           "panel at X,Y in panel pixels (0..319, 0..239): a line with TOUCH puts\n"
+           "it down or moves it there, a line without lifts it.\n"
            "TIME: virtual time since start, 1.5s, 250ms, 16667us or a plain number\n"
            "of milliseconds; times increase from line to line. Example:\n"
            "  0.5s  A        # press A\n"
            "  600ms -        # let go\n"
            "  2s    UP A\n"
+           "  2.5s  TOUCH 100,80   # touch the panel\n"
+           "  2.6s  TOUCH 120,80   # drag to the right\n"
+           "  2.7s  -              # lift the finger\n"
            "  3s    QUIT\n";
 }
 

@@ -66,6 +66,8 @@ const char* KeyMap::help() {
            "  closing the window         sends the system's quit request, once\n"
            "  (the module decides what to do with it; a game may ignore it, and the\n"
            "  window's title then says the request was sent)\n"
+           "The left mouse button is the finger on the touch panel: press, drag and\n"
+           "let go on the panel's picture, at any scale or full screen.\n"
            "Ctrl+Q, or closing the window a second time, stops the simulator.\n"
            "Keys for the simulator itself:\n"
            "  F5 or Pause                pause and resume\n"

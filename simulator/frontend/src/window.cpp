@@ -194,9 +194,22 @@ InputState Window::poll() {
                 handleClose();
             else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 keys_.releaseAll();
+                finger_.release();
                 fastForward_ = false;
                 leftCtrl_ = false;
             }
+            break;
+        // The renderer's logical size has turned these into panel pixels.
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT)
+                finger_.press(e.button.x, e.button.y);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT)
+                finger_.release();
+            break;
+        case SDL_MOUSEMOTION:
+            finger_.move(e.motion.x, e.motion.y);
             break;
         default:
             // SDL_QUIT only repeats the close of our one window.
@@ -205,6 +218,7 @@ InputState Window::poll() {
     }
     InputState state = keys_.state();
     state.quit = state.quit || quitLatched_;
+    state.touch = finger_.touch();
     return state;
 }
 

@@ -1,8 +1,10 @@
 /* Key-status bits become SDL key events; the system's request to leave becomes
-   SDL's quit event. */
+   SDL's quit event; the finger on the touch panel becomes SDL's mouse, button
+   1, in the coordinates of the program's video mode. */
 #include "SDL_slcd_events_c.h"
 
 #include "SDL_keysym.h"
+#include "SDL_mouse.h"
 #include "SDL_stdinc.h"
 
 extern "C" {
@@ -20,6 +22,14 @@ static const uint32_t STARTUP_LOCK = 250000;
 static const int KEY_BITS = 32;
 
 static SDLKey keymap[KEY_BITS];
+
+// The finger as SDL's mouse: whether SDL was told of a press, and where the
+// finger was last reported, in the mode's pixels. SDL's own pointer may have
+// moved since (SDL_WarpMouse): it follows the finger again when it moves.
+static bool fingerDown;
+static bool fingerOffPicture; // landed outside the mode's picture: no press until lifted
+static int fingerX;
+static int fingerY;
 
 extern "C" {
 Uint8 vandroIgnoreOSEvents;
@@ -57,6 +67,8 @@ extern "C" void SLCD_InitOSKeymap(SDL_VideoDevice*) {
     for (const KeyBinding& binding : KEY_TABLE) {
         keymap[binding.bit] = binding.sym;
     }
+    fingerDown = false;
+    fingerOffPicture = false;
 }
 
 extern "C" void SLCD_QuitEvents(SDL_VideoDevice*) {
@@ -80,10 +92,65 @@ static void reportKey(int bit, bool pressed) {
     SDL_PrivateKeyboard(pressed ? SDL_PRESSED : SDL_RELEASED, &keysym);
 }
 
+// Where a panel point lies in the mode's own pixels: the panel's mode is the
+// panel, a smaller mode sits centred in it, a larger one is scaled down to
+// it (so a 640x480 mode gets twice the panel position). False for a point
+// outside the mode's picture, which is then taken to its nearest edge.
+extern "C" int SLCD_ModePoint(const SDL_PrivateVideoData* hidden, int px, int py, int* x, int* y) {
+    const SLCD_Shadow& s = hidden->shadow;
+    if (s.placement == SLCD_PANEL) {
+        *x = px;
+        *y = py;
+        return 1;
+    }
+    int rx = px - s.outX;
+    int ry = py - s.outY;
+    const bool inside = rx >= 0 && ry >= 0 && rx < s.outW && ry < s.outH;
+    rx = rx < 0 ? 0 : (rx >= s.outW ? s.outW - 1 : rx);
+    ry = ry < 0 ? 0 : (ry >= s.outH ? s.outH - 1 : ry);
+    *x = rx * s.w / s.outW;
+    *y = ry * s.h / s.outH;
+    return inside;
+}
+
+// A touch that starts outside a smaller mode's picture (on the black around
+// it) is no press, nor is it when it slides in, until it lifts: the mode's
+// program has nothing where it landed. Once pressed inside,
+// the finger drags on to the picture's edge and lets go wherever it lifts.
+// The press and the release come at SDL's pointer, brought to the finger by a
+// motion first: a motion as the finger lands (no button held yet), then
+// motions with button 1 held while it moves.
+static void pumpTouch(SDL_VideoDevice* _this) {
+    TP_POS touch;
+    const bool pressed = Tp_Get_Pos(&touch) != 0;
+    if (_this->screen == nullptr || _this->hidden->w == 0) {
+        fingerDown = false; // no mode, no pointer
+        return;
+    }
+    int x;
+    int y;
+    const bool inside = SLCD_ModePoint(_this->hidden, touch.x, touch.y, &x, &y) != 0;
+    if (!fingerDown) {
+        if (!pressed || fingerOffPicture || !inside) {
+            fingerOffPicture = pressed;
+            return;
+        }
+    }
+    if (!fingerDown || x != fingerX || y != fingerY) {
+        SDL_PrivateMouseMotion(0, 0, static_cast<Sint16>(x), static_cast<Sint16>(y));
+        fingerX = x;
+        fingerY = y;
+    }
+    if (pressed != fingerDown) {
+        fingerDown = pressed;
+        SDL_PrivateMouseButton(pressed ? SDL_PRESSED : SDL_RELEASED, SDL_BUTTON_LEFT, 0, 0);
+    }
+}
+
 // Levels, not edges: a button pressed and let go between two pumps is not seen.
 // A main loop that never waits still reads its events: the main task leaves
 // main here when another task called exit.
-extern "C" void SLCD_PumpEvents(SDL_VideoDevice*) {
+extern "C" void SLCD_PumpEvents(SDL_VideoDevice* _this) {
     _exit_if_asked();
     control_poll();
     for (int bit = 0; bit < KEY_BITS; bit++) {
@@ -92,6 +159,7 @@ extern "C" void SLCD_PumpEvents(SDL_VideoDevice*) {
             reportKey(bit, state.pressed);
         }
     }
+    pumpTouch(_this);
     if (!vandroIgnoreOSEvents && sys_judge_event(nullptr) < 0) {
         SDL_PrivateQuit();
     }

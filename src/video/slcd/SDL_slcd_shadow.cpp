@@ -6,6 +6,7 @@
 
 #include <string.h>
 
+#include "SDL_slcd_gamma.h"
 #include "runtime/heap.h"
 
 static const int PANEL_W = SLCD_PANEL_W;
@@ -396,30 +397,37 @@ static void convertRect(const SLCD_Shadow* s, uint32_t* fb, int x0, int y0, int 
     if (x0 >= x1 || y0 >= y1) {
         return;
     }
+    // The panel rectangle written, relative to the shadow's panel rectangle.
+    int px0 = x0, py0 = y0, px1 = x1, py1 = y1;
     switch (s->placement) {
     case SLCD_CENTRED:
         convertCentred(s, fb, x0, y0, x1, y1);
         break;
     case SLCD_HALVED: {
         // The panel pixels whose four sources meet the rectangle.
-        const int px1 = x1 / 2 + (x1 & 1);
-        const int py1 = y1 / 2 + (y1 & 1);
-        convertHalved(s, fb, x0 / 2, y0 / 2, px1 < s->outW ? px1 : s->outW,
-                      py1 < s->outH ? py1 : s->outH);
+        px0 = x0 / 2;
+        py0 = y0 / 2;
+        px1 = x1 / 2 + (x1 & 1);
+        py1 = y1 / 2 + (y1 & 1);
+        px1 = px1 < s->outW ? px1 : s->outW;
+        py1 = py1 < s->outH ? py1 : s->outH;
+        convertHalved(s, fb, px0, py0, px1, py1);
         break;
     }
     case SLCD_SCALED:
-        convertScaled(s, fb, firstOutputAtOrPast(x0, s->w, s->outW),
-                      firstOutputAtOrPast(y0, s->h, s->outH),
-                      firstOutputAtOrPast(x1, s->w, s->outW) < s->outW
-                          ? firstOutputAtOrPast(x1, s->w, s->outW)
-                          : s->outW,
-                      firstOutputAtOrPast(y1, s->h, s->outH) < s->outH
-                          ? firstOutputAtOrPast(y1, s->h, s->outH)
-                          : s->outH);
+        px0 = firstOutputAtOrPast(x0, s->w, s->outW);
+        py0 = firstOutputAtOrPast(y0, s->h, s->outH);
+        px1 = firstOutputAtOrPast(x1, s->w, s->outW);
+        py1 = firstOutputAtOrPast(y1, s->h, s->outH);
+        px1 = px1 < s->outW ? px1 : s->outW;
+        py1 = py1 < s->outH ? py1 : s->outH;
+        convertScaled(s, fb, px0, py0, px1, py1);
         break;
     case SLCD_PANEL:
-        break;
+        return;
+    }
+    if (s->gamma != nullptr && px0 < px1 && py0 < py1) {
+        SLCD_GammaRect(fb, s->outX + px0, s->outY + py0, px1 - px0, py1 - py0, s->gamma);
     }
 }
 
@@ -428,8 +436,9 @@ extern "C" void SLCD_ShadowUpdate(SLCD_Shadow* s, uint32_t* fb, int numrects,
     if (s->placement == SLCD_PANEL) {
         return;
     }
-    if (s->paletteChanged) {
+    if (s->paletteChanged || s->gammaChanged) {
         s->paletteChanged = 0;
+        s->gammaChanged = 0;
         convertRect(s, fb, 0, 0, s->w, s->h);
         return;
     }

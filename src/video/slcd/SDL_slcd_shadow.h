@@ -43,6 +43,12 @@ struct SLCD_Shadow {
        whole screen. */
     uint32_t* palette;
     int paletteChanged;
+    /* The gamma ramp's tables (SDL_slcd_gamma.h), which the driver owns, or
+       null for the identity: every panel rectangle an update writes goes
+       through them. A change of ramp makes the whole shadow due at the next
+       update, as a palette change does. */
+    const uint32_t* gamma;
+    int gammaChanged;
 };
 
 /* Panel pixels: 0x00RRGGBB. */
@@ -76,7 +82,8 @@ void SLCD_ShadowRelease(struct SLCD_Shadow* shadow);
 void SLCD_ShadowSetColors(struct SLCD_Shadow* shadow, int first, int count,
                           const SDL_Color* colors);
 /* Converts the rectangles (in the shadow's coordinates, clipped to it) onto
-   the framebuffer; all of the shadow after a palette change. */
+   the framebuffer, through the gamma ramp if there is one; all of the shadow
+   after a palette or ramp change. */
 void SLCD_ShadowUpdate(struct SLCD_Shadow* shadow, uint32_t* framebuffer, int numrects,
                        const SDL_Rect* rects);
 

@@ -10,6 +10,7 @@
 extern "C" {
 #include "video/SDL_pixels_c.h"
 }
+#include "video/default_cursor.h"
 
 #include "SDL_error.h"
 #include "SDL_slcd_events_c.h"
@@ -34,8 +35,60 @@ static void releaseShadow(SDL_PrivateVideoData* hidden);
 static void SLCD_UpdateRects(SDL_VideoDevice* _this, int numrects, SDL_Rect* rects);
 static void SLCD_UpdateShadowRects(SDL_VideoDevice* _this, int numrects, SDL_Rect* rects);
 
+static void releaseGamma(SDL_PrivateVideoData* hidden) {
+    SLCD_GammaRelease(&hidden->gamma);
+    _free(hidden->unramped);
+    hidden->unramped = nullptr;
+}
+
+// The panel's mode keeps the program's pixels while a ramped frame is
+// flushed: room for them while there is a ramp, none without.
+static bool keepRoomForRamp(SDL_PrivateVideoData* hidden) {
+    if (hidden->gamma == nullptr) {
+        _free(hidden->unramped);
+        hidden->unramped = nullptr;
+    } else if (hidden->unramped == nullptr) {
+        hidden->unramped = static_cast<uint32_t*>(_malloc(FRAMEBUFFER_BYTES));
+        if (hidden->unramped == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The ramp SDL keeps for the program (it outlives modes) for a new mode of
+// `bpp` bits: none for an 8-bit screen, whose palette SDL ramps itself.
+static bool takeRamp(SDL_VideoDevice* _this, int bpp, bool panel) {
+    SDL_PrivateVideoData* hidden = _this->hidden;
+    if (SLCD_GammaSet(&hidden->gamma, bpp == 8 ? nullptr : _this->gamma) < 0) {
+        return false;
+    }
+    // The mode in place until the new one is set follows the table.
+    if (hidden->shadow.gamma != nullptr) {
+        hidden->shadow.gamma = hidden->gamma;
+    }
+    if (!panel) {
+        _free(hidden->unramped);
+        hidden->unramped = nullptr;
+        return true;
+    }
+    return keepRoomForRamp(hidden);
+}
+
+// Shows the framebuffer: in the panel's mode through the ramp, if any (the
+// other modes wrote it ramped already).
+static void flushPanel(SDL_PrivateVideoData* hidden) {
+    hidden->gammaPending = 0;
+    if (hidden->unramped != nullptr && hidden->shadow.placement == SLCD_PANEL) {
+        SLCD_GammaFlush(static_cast<uint32_t*>(LCDGetFB()), hidden->unramped, hidden->gamma);
+    } else {
+        LCDFlushFB();
+    }
+}
+
 static void SLCD_DeleteDevice(SDL_VideoDevice* device) {
     releaseShadow(device->hidden); // given back at VideoQuit already, as SDL goes
+    releaseGamma(device->hidden);
     _free(device->hidden);
     _free(device);
 }
@@ -95,8 +148,13 @@ static SDL_Surface* setPanelMode(SDL_VideoDevice* _this, SDL_Surface* current, U
             return nullptr;
         }
     }
+    if (!takeRamp(_this, SCREEN_BPP, true)) {
+        SDL_OutOfMemory();
+        return nullptr;
+    }
     releaseShadow(_this->hidden);
     _this->UpdateRects = SLCD_UpdateRects;
+    _this->hidden->shown = 0;
     current->flags = flags & SDL_FULLSCREEN;
     _this->hidden->w = current->w = SCREEN_W;
     _this->hidden->h = current->h = SCREEN_H;
@@ -148,6 +206,13 @@ static SDL_Surface* setShadowMode(SDL_VideoDevice* _this, SDL_Surface* current, 
         _free(buffer);
         return nullptr;
     }
+    if (!takeRamp(_this, bpp, false)) {
+        SLCD_ShadowRelease(&fresh);
+        _free(buffer);
+        SDL_OutOfMemory();
+        return nullptr;
+    }
+    fresh.gamma = hidden->gamma;
     // Only now that nothing can fail does the old mode go.
     releaseShadow(hidden);
     hidden->shadow = fresh;
@@ -196,15 +261,53 @@ static int SLCD_SetColors(SDL_VideoDevice* _this, int first, int count, SDL_Colo
     if (shadow->placement != SLCD_PANEL && hidden->shown && (pending || hidden->paletteAtOnce)) {
         hidden->paletteAtOnce = 1;
         SLCD_ShadowUpdate(shadow, static_cast<uint32_t*>(LCDGetFB()), 0, nullptr);
-        LCDFlushFB();
+        flushPanel(hidden);
     }
     return 1;
 }
 
+// A new ramp (SDL has kept it for later modes too). It changes every pixel
+// on the panel, and shows as a palette change does: at the next update,
+// which then converts the whole screen, or at once for a program that
+// changes it again before updating (a fade done with the ramp alone).
+static int SLCD_SetGammaRamp(SDL_VideoDevice* _this, Uint16* ramp) {
+    SDL_PrivateVideoData* hidden = _this->hidden;
+    const bool panel = hidden->shadow.placement == SLCD_PANEL;
+    if (SLCD_GammaSet(&hidden->gamma, ramp) < 0 || (panel && !keepRoomForRamp(hidden))) {
+        // Refused whole: the panel goes on without a ramp.
+        releaseGamma(hidden);
+        hidden->shadow.gamma = nullptr;
+        SDL_OutOfMemory();
+        return -1;
+    }
+    hidden->shadow.gamma = hidden->shadow.bits == 8 ? nullptr : hidden->gamma;
+    hidden->shadow.gammaChanged = 1;
+    const bool pending = hidden->gammaPending != 0;
+    hidden->gammaPending = 1;
+    hidden->lastWasPalette = 1;
+    if (hidden->shown && (pending || hidden->paletteAtOnce)) {
+        hidden->paletteAtOnce = 1;
+        SLCD_ShadowUpdate(&hidden->shadow, static_cast<uint32_t*>(LCDGetFB()), 0, nullptr);
+        flushPanel(hidden);
+    }
+    return 0;
+}
+
+static int SLCD_GetGammaRamp(SDL_VideoDevice* _this, Uint16* ramp) {
+    SLCD_GammaGet(_this->hidden->gamma, ramp);
+    return 0;
+}
+
 // The panel's mode: every update shows the whole framebuffer, whatever the
 // rectangles.
-static void SLCD_UpdateRects(SDL_VideoDevice*, int, SDL_Rect*) {
-    LCDFlushFB();
+static void SLCD_UpdateRects(SDL_VideoDevice* _this, int, SDL_Rect*) {
+    SDL_PrivateVideoData* hidden = _this->hidden;
+    if (hidden->lastWasPalette) {
+        hidden->lastWasPalette = 0;
+        hidden->paletteAtOnce = 0;
+    }
+    hidden->shown = 1;
+    flushPanel(hidden);
 }
 
 // Any other mode: the rectangles are converted first. SetVideoMode puts the
@@ -218,7 +321,7 @@ static void SLCD_UpdateShadowRects(SDL_VideoDevice* _this, int numrects, SDL_Rec
     }
     hidden->shown = 1;
     SLCD_ShadowUpdate(&hidden->shadow, static_cast<uint32_t*>(LCDGetFB()), numrects, rects);
-    LCDFlushFB();
+    flushPanel(hidden);
 }
 
 // SDL frees the pixels of every surface it did not get preallocated right
@@ -229,6 +332,7 @@ static void SLCD_VideoQuit(SDL_VideoDevice* _this) {
         _this->screen->pixels = nullptr;
     }
     releaseShadow(_this->hidden);
+    releaseGamma(_this->hidden);
     SLCD_QuitEvents(_this);
 }
 
@@ -244,19 +348,27 @@ static int SLCD_LockHWSurface(SDL_VideoDevice*, SDL_Surface*) {
 
 static void SLCD_UnlockHWSurface(SDL_VideoDevice*, SDL_Surface*) {}
 
-// The console has no pointer. SDL draws its own arrow into the screen unless
-// the driver shows a cursor itself: this one says it does, and shows nothing.
-// SDL's own cursor updated the screen each time it appeared or went (the
-// first time as SDL starts, again when a program hides it); the panel is
-// shown at those moments still, so that a program's frames and timing stay
-// what they were with SDL's arrow, which a program hides before drawing.
+// On a touch panel the finger is the pointer: SDL's own arrow is not drawn.
+// SDL draws its arrow into the screen unless the driver shows a cursor
+// itself: for the arrow this driver says it does, and shows nothing. A
+// cursor the program makes is no window-system cursor (null), so SDL draws
+// it itself, as software cursors go, at the pointer: where the finger is.
+// SDL's arrow updated the screen each time it appeared or went (the first
+// time as SDL starts, again when a program hides it); the panel is shown at
+// those moments still, so that a program's frames and timing stay what they
+// were with SDL's arrow, which a program hides before drawing.
 struct WMcursor {
     int unused;
 };
 
-static WMcursor* SLCD_CreateWMCursor(SDL_VideoDevice*, Uint8*, Uint8*, int, int, int, int) {
-    static WMcursor none;
-    return &none;
+static WMcursor* SLCD_CreateWMCursor(SDL_VideoDevice*, Uint8* data, Uint8* mask, int w, int h,
+                                     int hotX, int hotY) {
+    static WMcursor arrow;
+    const bool isArrow = w == DEFAULT_CWIDTH && h == DEFAULT_CHEIGHT && hotX == DEFAULT_CHOTX &&
+                         hotY == DEFAULT_CHOTY &&
+                         memcmp(data, default_cdata, sizeof default_cdata) == 0 &&
+                         memcmp(mask, default_cmask, sizeof default_cmask) == 0;
+    return isArrow ? &arrow : nullptr;
 }
 
 static void SLCD_FreeWMCursor(SDL_VideoDevice*, WMcursor*) {}
@@ -265,7 +377,7 @@ static int SLCD_ShowWMCursor(SDL_VideoDevice* _this, WMcursor* cursor) {
     const int shown = cursor != nullptr;
     if (shown != _this->hidden->cursorShown) {
         _this->hidden->cursorShown = shown;
-        LCDFlushFB();
+        flushPanel(_this->hidden);
     }
     return 1;
 }
@@ -284,6 +396,8 @@ static void fillOperations(SDL_VideoDevice* device) {
     device->CreateWMCursor = SLCD_CreateWMCursor;
     device->FreeWMCursor = SLCD_FreeWMCursor;
     device->ShowWMCursor = SLCD_ShowWMCursor;
+    device->SetGammaRamp = SLCD_SetGammaRamp;
+    device->GetGammaRamp = SLCD_GetGammaRamp;
     device->InitOSKeymap = SLCD_InitOSKeymap;
     device->PumpEvents = SLCD_PumpEvents;
     device->free = SLCD_DeleteDevice;

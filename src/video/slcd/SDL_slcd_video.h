@@ -12,6 +12,7 @@ extern "C" {
 
 #include <stdint.h>
 
+#include "SDL_slcd_gamma.h"
 #include "SDL_slcd_shadow.h"
 
 struct SDL_PrivateVideoData {
@@ -28,7 +29,14 @@ struct SDL_PrivateVideoData {
     int paletteAtOnce;
     int lastWasPalette;
     int shown; /* the mode has been updated once: its picture is on the panel */
-    int cursorShown; /* what SDL last asked of the (invisible) cursor */
+    int cursorShown; /* what SDL last asked of SDL's own (invisible) arrow */
+    /* The gamma ramp (SDL_slcd_gamma.h), null for the identity; the panel's
+       mode keeps the program's pixels in `unramped` while a ramped frame is
+       flushed. A ramp change waits for the next update, as a palette change
+       does (the same two flags above say when it shows at once). */
+    uint32_t* gamma;
+    uint32_t* unramped;
+    int gammaPending;
 };
 
 #endif

@@ -11,10 +11,12 @@
 
 #include "mode_cases.h"
 
+#include <algorithm>
 #include <array>
 #include <cinttypes>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -813,6 +815,211 @@ TEST(PortModules, TheGamePlaysAndAnswersAcrossTheTickCountsWrap) {
     // The left paddle (x 5 to 20) went from the middle to the top.
     EXPECT_NE(up.afterUp.at(12, 20), calm.afterUp.at(12, 20));
     EXPECT_NE(up.afterUp.at(12, 120), calm.afterUp.at(12, 120));
+}
+
+// ---- the touch panel as SDL's mouse ----
+
+// Runs `module` with a script that chooses its mode with `modeKey` at 300 ms,
+// plays `middle` and presses START at 2.5 s.
+SimRun runWithScript(const std::string& module, const std::string& name, const char* modeKey,
+                     const std::string& middle, const std::vector<std::string>& options = {}) {
+    const std::string script = std::string(WORK_DIR) + "/" + name + ".script";
+    std::ofstream(script) << "300ms " << modeKey << "\n400ms -\n"
+                          << middle << "2500ms START\n2600ms -\n";
+    std::vector<std::string> all = {"--input", script};
+    all.insert(all.end(), options.begin(), options.end());
+    return runModule(module, all);
+}
+
+struct TouchCase {
+    const char* name;
+    const char* modeKey;
+    const char* touches; // script lines between 1 s and 2.5 s
+    std::vector<std::string> reported; // after the mode's line
+};
+
+// What port_touch's SDL reports of touches given by an input script: the
+// events and SDL_GetMouseState, in the coordinates of the program's mode.
+TEST(PortModules, TheTouchPanelIsSdlsMouseInTheModesCoordinates) {
+    const TouchCase cases[] = {
+        {"panel_press_drag_release", "UP",
+         "1000ms TOUCH 100,50\n1200ms TOUCH 120,60\n1400ms -\n",
+         {"mode 320x240x32", "motion 100,50 rel 100,50 state 0", "down 100,50 button 1",
+          "state 100,50 buttons 1 rel 100,50", "motion 120,60 rel 20,10 state 1",
+          "state 120,60 buttons 1 rel 20,10", "up 120,60 button 1",
+          "state 120,60 buttons 0 rel 0,0"}},
+        {"scaled_640x480_twice_the_panel", "DOWN",
+         "1000ms TOUCH 100,50\n1200ms TOUCH 101,50\n1400ms -\n",
+         {"mode 640x480x16", "motion 200,100 rel 200,100 state 0", "down 200,100 button 1",
+          "state 200,100 buttons 1 rel 200,100", "motion 202,100 rel 2,0 state 1",
+          "state 202,100 buttons 1 rel 2,0", "up 202,100 button 1",
+          "state 202,100 buttons 0 rel 0,0"}},
+        {"scaled_1280x960_four_times", "RIGHT", "1000ms TOUCH 319,239\n1100ms -\n",
+         {"mode 1280x960x32", "motion 1276,956 rel 1276,956 state 0", "down 1276,956 button 1",
+          "state 1276,956 buttons 1 rel 1276,956", "up 1276,956 button 1",
+          "state 1276,956 buttons 0 rel 0,0"}},
+        // 160x120 lies at (80, 60) on the panel: a touch on the black around
+        // it is no press, even slid inside; one inside drags to its edge.
+        {"centred_outside_is_ignored_and_drags_clamp", "LEFT",
+         "1000ms TOUCH 10,10\n1100ms TOUCH 100,100\n1200ms -\n"
+         "1500ms TOUCH 100,100\n1600ms TOUCH 300,230\n1700ms -\n",
+         {"mode 160x120x8", "motion 20,40 rel 20,40 state 0", "down 20,40 button 1",
+          "state 20,40 buttons 1 rel 20,40", "motion 159,119 rel 139,79 state 1",
+          "state 159,119 buttons 1 rel 139,79", "up 159,119 button 1",
+          "state 159,119 buttons 0 rel 0,0"}},
+        // Shorter than a frame: the firmware keeps it for the next read.
+        {"a_tap_between_two_frames", "UP", "1000ms TOUCH 50,60\n1012ms -\n",
+         {"mode 320x240x32", "motion 50,60 rel 50,60 state 0", "down 50,60 button 1",
+          "state 50,60 buttons 1 rel 50,60", "up 50,60 button 1",
+          "state 50,60 buttons 0 rel 0,0"}},
+        // SDL_WarpMouse moves the pointer SDL reports until the finger moves.
+        {"a_warp_holds_until_the_finger_moves", "UP",
+         "1000ms TOUCH 100,50\n1200ms A TOUCH 100,50\n1300ms TOUCH 100,50\n"
+         "1400ms TOUCH 110,50\n1500ms -\n",
+         {"mode 320x240x32", "motion 100,50 rel 100,50 state 0", "down 100,50 button 1",
+          "state 100,50 buttons 1 rel 100,50", "warp", "motion 160,120 rel 60,70 state 1",
+          "state 160,120 buttons 1 rel 60,70", "motion 110,50 rel -50,-70 state 1",
+          "state 110,50 buttons 1 rel -50,-70", "up 110,50 button 1",
+          "state 110,50 buttons 0 rel 0,0"}},
+    };
+    for (const TouchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SimRun run = runWithScript("port_touch", c.name, c.modeKey, c.touches);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.lines, c.reported) << run.output;
+    }
+}
+
+// SDL's arrow is not drawn: the finger is the pointer. A cursor the program
+// makes is drawn by SDL into the screen at the finger (its hot spot, the
+// top left corner, there), 8x8 in the mode's pixels.
+TEST(PortModules, OnlyACursorOfTheProgramsOwnIsDrawnAtTheFinger) {
+    const struct {
+        const char* name;
+        const char* modeKey;
+        int side; // the cursor's side on the panel
+    } cases[] = {{"cursor_panel", "UP", 8}, {"cursor_640x480", "DOWN", 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = std::string(WORK_DIR) + "/" + c.name + "-before.png";
+        const std::string after = std::string(WORK_DIR) + "/" + c.name + "-after.png";
+        const SimRun run = runWithScript(
+            "port_touch", c.name, c.modeKey,
+            "1000ms TOUCH 100,50\n1100ms B TOUCH 100,50\n1200ms TOUCH 100,50\n1600ms -\n",
+            {"--screenshot", "1050ms:" + before, "--screenshot", "1400ms:" + after});
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), "cursor shown 1"),
+                  run.lines.end())
+            << run.output;
+        const Image beforeShot = readPng(before), afterShot = readPng(after);
+        ASSERT_EQ(beforeShot.w, 320);
+        ASSERT_EQ(afterShot.w, 320);
+        int lit = 0;
+        for (int y = 0; y < 240; y++) {
+            for (int x = 0; x < 320; x++) {
+                lit += beforeShot.at(x, y) != 0;
+            }
+        }
+        EXPECT_EQ(lit, 0) << "no arrow under the finger";
+        for (int y = 0; y < 240; y++) {
+            for (int x = 0; x < 320; x++) {
+                const bool inCursor = x >= 100 && x < 100 + c.side && y >= 50 && y < 50 + c.side;
+                ASSERT_EQ(afterShot.at(x, y), inCursor ? 0xFFFFFFu : 0u) << x << "," << y;
+            }
+        }
+    }
+}
+
+// ---- gamma ----
+
+// SDL_SetGamma(2.0) takes grey 64 to 128 on the panel in every mode (SDL's
+// ramp: 65535 * (64/256)^(1/2)); the program reads its screen back as it
+// drew it; gamma 1.0 shows it as drawn again.
+TEST(PortModules, GammaRampsShowOnThePanelInEveryMode) {
+    const struct {
+        const char* name;
+        const char* modeKey;
+        const char* mode;
+        const char* drawn; // the first pixel as the program reads it
+    } cases[] = {
+        {"gamma_panel", "UP", "mode 320x240x32", "first pixel 404040"},
+        {"gamma_640x480x16", "DOWN", "mode 640x480x16", "first pixel 4208"},
+        {"gamma_palette", "LEFT", "mode 320x240x8", "first pixel 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = std::string(WORK_DIR) + "/" + c.name;
+        const SimRun run =
+            runWithScript("port_gamma", c.name, c.modeKey,
+                          "1000ms X\n1100ms -\n1500ms Y\n1600ms -\n",
+                          {"--screenshot", "900ms:" + base + "-1.png", "--screenshot",
+                           "1300ms:" + base + "-2.png", "--screenshot", "2s:" + base + "-1again.png"});
+        EXPECT_EQ(run.status, 0) << run.output;
+        const std::vector<std::string> expected = {
+            c.mode, c.drawn, "gamma 20/10: 0, ramp at 64: 32768", "gamma 10/10: 0, ramp at 64: 16448"};
+        EXPECT_EQ(run.lines, expected) << run.output;
+        // 16 bits: 64 is 8 of 31 red and blue, 16 of 63 green: 66, 65, 66 on the
+        // panel, which the ramp takes to 129, 128, 129.
+        const uint32_t grey = std::string(c.modeKey) == "DOWN" ? 0x424142 : 0x404040;
+        const uint32_t ramped = std::string(c.modeKey) == "DOWN" ? 0x818081 : 0x808080;
+        for (const auto& [suffix, colour] :
+             {std::pair{"-1.png", grey}, {"-2.png", ramped}, {"-1again.png", grey}}) {
+            const Image shot = readPng(base + suffix);
+            ASSERT_EQ(shot.w, 320) << suffix;
+            int wrong = 0;
+            for (int y = 0; y < 240; y++) {
+                for (int x = 0; x < 320; x++) {
+                    wrong += shot.at(x, y) != colour;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << suffix << " at 160,120: " << std::hex << shot.at(160, 120);
+        }
+    }
+}
+
+// ---- the window's mouse ----
+
+// vandro-sim's window at scale 2 under Xvfb: once the module has set its
+// mode, xdotool presses the left button at (200, 100) of the window, drags to
+// (240, 120) and lets go; port_touch in the panel's mode hears a press at
+// (100, 50), a drag to (120, 60) and the release there, on the simulator's
+// standard error as it runs.
+TEST(PortModules, TheWindowsMouseIsTheFingerAtPanelCoordinates) {
+    for (const char* tool : {"/usr/bin/xvfb-run", "/usr/bin/xdotool"}) {
+        if (!std::ifstream(tool)) {
+            GTEST_SKIP() << tool << " is not installed";
+        }
+    }
+    const std::string script = std::string(WORK_DIR) + "/window_click.script";
+    std::ofstream(script) << "300ms UP\n400ms -\n8s START\n8100ms -\n";
+    const std::string errors = std::string(WORK_DIR) + "/window_click.err";
+    const char* session = R"(
+"$1" --scale 2 --mute --input "$2" --until 30s "$3" 2>"$4" &
+sim=$!
+window=$(xdotool search --sync --onlyvisible --name 'vandro-sim')
+until grep -q 'port: mode' "$4" || ! kill -0 $sim 2>/dev/null; do sleep 0.1; done
+sleep 0.5
+xdotool mousemove --window "$window" 200 100 mousedown 1
+sleep 0.4
+xdotool mousemove --window "$window" 240 120
+sleep 0.4
+xdotool mouseup 1
+wait $sim
+)";
+    sim_support::Process xvfb("/usr/bin/xvfb-run");
+    xvfb.args({"-a", "-s", "-screen 0 1024x768x24", "/bin/sh", "-c", session, "click", SIMULATOR,
+               script, std::string(MODULE_DIR) + "/port_touch.app", errors})
+        .mergeErrors()
+        .timeout(120);
+    const sim_support::Outcome outcome = xvfb.run();
+    std::ifstream in(errors);
+    const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(outcome.status, 0) << outcome.out << err;
+    for (const char* line :
+         {"port: mode 320x240x32\n", "port: down 100,50 button 1\n",
+          "port: motion 120,60 rel 20,10 state 1\n", "port: up 120,60 button 1\n"}) {
+        EXPECT_NE(err.find(line), std::string::npos) << line << outcome.out << err;
+    }
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // Repeats SDL_Flip of a full screen in one video mode so that the host can
 // count the guest instructions of the mode's conversion onto the panel. The
 // module's file name picks the mode and the count: "video_bench-half16-200.app"
-// flips a 640x480x16 screen 200 times. Every run sets the mode, draws the
-// same picture and flips once before counting.
+// flips a 640x480x16 screen 200 times; a mode named "gamma" and another's
+// name ("gammahalf16") is that mode with gamma 2.0 set. Every run sets the
+// mode, draws the same picture and flips once before counting.
 #include <string.h>
 
 #include "SDL.h"
@@ -52,9 +53,11 @@ int main(int argc, char** argv) {
         report("name '%s' is not video_bench-<mode>-<count>", argc > 0 ? argv[0] : "");
         return 2;
     }
+    const bool gamma = strncmp(wanted, "gamma", 5) == 0;
+    const char* modeName = gamma ? wanted + 5 : wanted;
     const Mode* mode = nullptr;
     for (const Mode& m : MODES) {
-        if (strcmp(m.name, wanted) == 0) {
+        if (strcmp(m.name, modeName) == 0) {
             mode = &m;
         }
     }
@@ -73,11 +76,15 @@ int main(int argc, char** argv) {
         result = 1;
     } else {
         draw(screen);
+        if (gamma && SDL_SetGamma(2.0f, 2.0f, 2.0f) < 0) {
+            report("gamma failed: %s", SDL_GetError());
+            result = 1;
+        }
         SDL_Flip(screen);
         for (Uint32 i = 0; i < count; i++) {
             SDL_Flip(screen);
         }
-        report("%s %lu done", mode->name, static_cast<unsigned long>(count));
+        report("%s %lu done", wanted, static_cast<unsigned long>(count));
     }
     SDL_Quit();
     return result;

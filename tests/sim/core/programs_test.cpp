@@ -191,6 +191,47 @@ TEST(Programs, TheQuitRequestIsReportedOncePerPress) {
     }
 }
 
+// display.app reads the touch panel at ticks 5, 15, ... 105 and prints the
+// record: place, pressed, the result, and a reserved byte (zeroed).
+TEST(Programs, TheTouchPanelFollowsTheHostAndKeepsATapUntilItIsRead) {
+    ProgramFolder folder;
+    INSTALL_OR_SKIP(folder, "display", "display.app");
+    struct Touching {
+        uint64_t from, until; // virtual microseconds
+        uint16_t x, y;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Touching> touches;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"pressed, moved, lifted",
+         {{100'000, 300'000, 10, 20}, {300'000, 400'000, 30, 40}},
+         {"touch 5 0,0 0 0 0\n", "touch 15 10,20 1 1 0\n", "touch 25 10,20 1 1 0\n",
+          "touch 35 30,40 1 1 0\n", "touch 45 30,40 0 0 0\n"}},
+        {"a tap between two reads that a tick saw",
+         {{520'000, 540'000, 7, 8}},
+         {"touch 45 0,0 0 0 0\n", "touch 55 7,8 1 1 0\n", "touch 65 7,8 0 0 0\n"}},
+        {"a tap no tick saw", {{521'000, 524'000, 7, 8}}, {"touch 55 0,0 0 0 0\n"}},
+        {"the panel's far corner", {{0, 1'000'000, 319, 239}}, {"touch 5 319,239 1 1 0\n"}},
+    };
+    for (const Case& c : cases) {
+        RecordingHost host;
+        host.keysAt = [&c](uint64_t us) {
+            KeyState k;
+            for (const Touching& t : c.touches) {
+                if (us >= t.from && us < t.until)
+                    k.touch = {true, t.x, t.y};
+            }
+            return k;
+        };
+        const auto run = runProgram(folder, "display.app", host);
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(contains(run.log, line)) << c.name << ": " << line << run.log;
+    }
+}
+
 TEST(Programs, WaveOutPlaysAtItsRateAndCountsTheGap) {
     ProgramFolder folder;
     INSTALL_OR_SKIP(folder, "sound", "sound.app");

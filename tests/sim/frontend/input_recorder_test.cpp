@@ -50,6 +50,38 @@ TEST(InputRecorder, WritesOneReadableLinePerChange) {
                                "2500ms -\n");
 }
 
+// The finger is recorded with the keys, as TOUCH X,Y on the lines it is
+// down; a move is a change, and so is a lift, and the text replays them.
+TEST(InputRecorder, RecordsTheFingerAsTouchLines) {
+    InputRecorder recorder;
+    auto touching = [](uint32_t status, uint16_t x, uint16_t y) {
+        InputState s;
+        s.status = status;
+        s.touch = {true, x, y};
+        return s;
+    };
+    const std::vector<std::pair<uint64_t, InputState>> samples = {
+        {0, {}},
+        {10000, touching(0, 100, 50)},
+        {20000, touching(0, 100, 50)},
+        {30000, touching(kA, 101, 52)},
+        {40000, InputState{kA, false, {}}},
+        {50000, touching(0, 0, 239)},
+        {60000, {}},
+    };
+    for (const auto& [time, state] : samples)
+        recorder.record(time, state);
+    EXPECT_EQ(recorder.text(), "# vandro-sim input, recorded from the keyboard\n"
+                               "10ms TOUCH 100,50\n"
+                               "30ms A TOUCH 101,52\n"
+                               "40ms A\n"
+                               "50ms TOUCH 0,239\n"
+                               "60ms -\n");
+    const InputScript replay = InputScript::parse(recorder.text());
+    for (const auto& [time, state] : samples)
+        EXPECT_EQ(replay.at(time), state) << "at " << time;
+}
+
 TEST(InputRecorder, LaterSampleAtTheSameTimeWins) {
     InputRecorder recorder;
     recorder.record(100, {kA, false});

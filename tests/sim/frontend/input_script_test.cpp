@@ -75,6 +75,17 @@ TEST(InputScript, RefusesBadScriptsNamingTheLine) {
         {"1s - A\n", "line 1: '-' means no buttons and stands alone"},
         {"1s A,B\n", "line 1: unknown button 'A,B'"},
         {"1s BIT32\n", "line 1: unknown button 'BIT32'"},
+        {"1s TOUCH\n", "line 1: TOUCH needs its place after it"},
+        {"1s TOUCH A\n", "line 1: bad touch place 'A'"},
+        {"1s TOUCH 320,10\n", "line 1: bad touch place '320,10': X,Y in panel pixels"},
+        {"1s TOUCH 10,240\n", "line 1: bad touch place '10,240'"},
+        {"1s TOUCH -1,5\n", "line 1: bad touch place '-1,5'"},
+        {"1s TOUCH 10\n", "line 1: bad touch place '10'"},
+        {"1s TOUCH 10,\n", "line 1: bad touch place '10,'"},
+        {"1s TOUCH 1,2,3\n", "line 1: bad touch place '1,2,3'"},
+        {"1s TOUCH 10 20\n", "line 1: bad touch place '10'"},
+        {"1s TOUCH 1,2 TOUCH 3,4\n", "line 1: one TOUCH a line"},
+        {"1s - TOUCH 1,2\n", "line 1: '-' means no buttons"},
     };
     for (const auto& c : cases) {
         const std::string error = errorOf(c.text);
@@ -85,7 +96,7 @@ TEST(InputScript, RefusesBadScriptsNamingTheLine) {
 TEST(InputScript, ErrorsNameTheFileWhenGiven) {
     EXPECT_EQ(errorOf("\n2s JUMP\n", "run.keys"),
               "run.keys:2: unknown button 'JUMP' (known: A B X Y L R START SELECT UP DOWN "
-              "LEFT RIGHT, BIT0 to BIT31, QUIT)");
+              "LEFT RIGHT, BIT0 to BIT31, QUIT, TOUCH X,Y)");
 }
 
 TEST(InputScript, LoadsFromAFile) {
@@ -137,6 +148,38 @@ TEST(InputScript, HelpShowsAnExampleThatParses) {
     const std::string help = InputScript::formatHelp();
     const std::string example = help.substr(help.find("Example:\n") + 9);
     const InputScript script = InputScript::parse(example);
-    EXPECT_EQ(script.changes().size(), 4u);
+    EXPECT_EQ(script.changes().size(), 7u);
     EXPECT_TRUE(script.at(3000000).quit);
+    EXPECT_TRUE(script.at(2550000).touch.pressed);
+}
+
+// A line with TOUCH X,Y has the finger on the panel there (put down or moved
+// there), with the line's buttons; a line without lifts it.
+TEST(InputScript, TouchLinesPressDragAndRelease) {
+    const InputScript script = InputScript::parse("1s TOUCH 10,20\n"
+                                                  "1100ms touch 11,20 A\n"
+                                                  "1200ms A Touch 319,239 QUIT\n"
+                                                  "1300ms A\n"
+                                                  "1400ms TOUCH 0,0\n"
+                                                  "1500ms -\n");
+    const struct {
+        uint64_t time;
+        bool pressed;
+        int x, y;
+        uint32_t status;
+    } cases[] = {
+        {0, false, 0, 0, 0},          {1000000, true, 10, 20, 0},   {1099999, true, 10, 20, 0},
+        {1100000, true, 11, 20, kA},  {1200000, true, 319, 239, kA}, {1300000, false, 0, 0, kA},
+        {1400000, true, 0, 0, 0},     {1500000, false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const InputState state = script.at(c.time);
+        EXPECT_EQ(state.touch.pressed, c.pressed) << c.time;
+        EXPECT_EQ(state.status, c.status) << c.time;
+        if (c.pressed) {
+            EXPECT_EQ(state.touch.x, c.x) << c.time;
+            EXPECT_EQ(state.touch.y, c.y) << c.time;
+        }
+    }
+    EXPECT_TRUE(script.at(1200000).quit);
 }

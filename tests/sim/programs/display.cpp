@@ -1,6 +1,7 @@
-// The LCD and the keys. Draws three frames (pixel = frame << 16 | y << 8 | x
-// low bits) and flushes each; then reads the keys and the quit request every
-// 10 ticks for 100 ticks, printing each reading.
+// The LCD, the keys and the touch panel. Draws three frames (pixel = frame
+// << 16 | y << 8 | x low bits) and flushes each; then reads the keys, the quit
+// request and the touch panel every 10 ticks for 100 ticks, printing each
+// reading.
 #include "firmware.h"
 
 namespace {
@@ -27,6 +28,11 @@ extern "C" int AppMain(const u16*, void*) {
         const int quit = sys_judge_event(0);
         printf("keys %u %08x %08x %08x %d\n", OSTimeGet(), keys.status, keys.pressed, keys.released,
                quit < 0 ? 1 : 0);
+        TP_POS touch;
+        touch.reserved[1] = 0xEE;
+        const int touched = Tp_Get_Pos(&touch);
+        printf("touch %u %u,%u %u %d %u\n", OSTimeGet(), touch.x, touch.y, touch.pressed, touched,
+               touch.reserved[1]);
         OSTimeDly(10);
     }
     return failures;

@@ -34,6 +34,13 @@ struct KEY_STATUS {
 };
 int kbd_get_status(KEY_STATUS* keys);
 int sys_judge_event(void* unused);
+struct TP_POS {
+    u16 x;
+    u16 y;
+    u8 pressed;
+    u8 reserved[3];
+};
+int Tp_Get_Pos(TP_POS* position);
 
 struct waveout_args {
     u32 sample_rate;

@@ -53,6 +53,15 @@ extern "C" void* LCDGetFB(void) {
 
 extern "C" void LCDFlushFB(void) {
     fw.flushes++;
+    fw.flushed = fw.framebuffer;
+}
+
+extern "C" int Tp_Get_Pos(TP_POS* position) {
+    fw.touchReads++;
+    position->x = fw.touch.x;
+    position->y = fw.touch.y;
+    position->pressed = fw.touch.pressed ? 1 : 0;
+    return position->pressed;
 }
 
 extern "C" void* _malloc(size_t numbytes) {

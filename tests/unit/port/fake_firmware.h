@@ -15,6 +15,13 @@ struct FakeFirmware {
     int judgeCalls = 0;
     std::vector<uint8_t> framebuffer = std::vector<uint8_t>(320 * 240 * 4, 0xAB);
     int flushes = 0;
+    std::vector<uint8_t> flushed; // the framebuffer as the last flush found it
+    // What Tp_Get_Pos reports: the finger's place in panel pixels, while pressed.
+    struct {
+        bool pressed = false;
+        uint16_t x = 0, y = 0;
+    } touch;
+    int touchReads = 0;
 
     int allocations = 0;   // heap allocations asked for so far
     std::set<int> failing; // which of them (counted from 1) fail

@@ -1,5 +1,7 @@
 #include "fake_sdl.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -33,6 +35,30 @@ extern "C" char* SDL_getenv(const char* name) {
 
 extern "C" int SDL_PrivateKeyboard(Uint8 state, SDL_keysym* key) {
     sdl.keys.push_back({state, *key});
+    return 1;
+}
+
+// As SDL does: a motion moves the pointer (one that moves nothing is
+// dropped); a button given no place comes at the pointer.
+extern "C" int SDL_PrivateMouseMotion(Uint8, int relative, Sint16 x, Sint16 y) {
+    if (relative) {
+        x = static_cast<Sint16>(sdl.mouseX + x);
+        y = static_cast<Sint16>(sdl.mouseY + y);
+    }
+    if (x == sdl.mouseX && y == sdl.mouseY) {
+        return 0;
+    }
+    sdl.mouseX = x;
+    sdl.mouseY = y;
+    sdl.mouse.push_back({false, 0, x, y});
+    return 1;
+}
+
+extern "C" int SDL_PrivateMouseButton(Uint8 state, Uint8 button, Sint16 x, Sint16 y) {
+    if (button != SDL_BUTTON_LEFT || x != 0 || y != 0) {
+        ADD_FAILURE() << "button " << int(button) << " at " << x << "," << y;
+    }
+    sdl.mouse.push_back({true, state, sdl.mouseX, sdl.mouseY});
     return 1;
 }
 

@@ -24,12 +24,22 @@ struct KeyReport {
     SDL_keysym keysym;
 };
 
+// A mouse motion (button false) or a button press or release, where SDL's
+// pointer was then.
+struct MouseReport {
+    bool button;
+    Uint8 state; // SDL_PRESSED or SDL_RELEASED for a button
+    Sint16 x, y;
+};
+
 struct FakeSdl {
     std::string error;
     int errorCode = -1;
     std::map<std::string, std::string> env;
     std::vector<KeyReport> keys;
     int quits = 0;
+    std::vector<MouseReport> mouse;
+    Sint16 mouseX = 0, mouseY = 0; // SDL's pointer
     std::vector<std::unique_ptr<FakeFormat>> formats;
     bool failReallocFormat = false;
 };

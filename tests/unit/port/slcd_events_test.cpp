@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "SDL_slcd_events_c.h"
+#include "SDL_mouse.h"
 #include "control.h"
 #include "fake_firmware.h"
 #include "fake_sdl.h"
+
+extern "C" VideoBootStrap SLCD_bootstrap;
 
 namespace {
 
@@ -26,6 +30,7 @@ class SlcdEventsTest : public ::testing::Test {
         _control_timer = nullptr;
         vandroIgnoreOSEvents = 0;
         fw.ticks = 1000;
+        plain.hidden = &plainHidden;
     }
     void TearDown() override {
         control_term();
@@ -34,13 +39,13 @@ class SlcdEventsTest : public ::testing::Test {
 
     void initWithKeys(uint32_t keys) {
         fw.keys = keys;
-        SLCD_InitOSKeymap(nullptr);
+        SLCD_InitOSKeymap(device);
     }
     // One pump `ticks` kernel ticks after the previous one, with `keys` held.
     void pumpAfter(uint32_t ticks, uint32_t keys) {
         fw.ticks += ticks;
         fw.keys = keys;
-        SLCD_PumpEvents(nullptr);
+        SLCD_PumpEvents(device);
     }
     // Initialises and lets the 25-tick start-up lock run out with no key held.
     void initAndUnlock() {
@@ -49,6 +54,11 @@ class SlcdEventsTest : public ::testing::Test {
         ASSERT_EQ(_control_lock, 0u);
         sdl.keys.clear();
     }
+
+    // A device with no mode set, unless a test sets one.
+    SDL_PrivateVideoData plainHidden{};
+    SDL_VideoDevice plain{};
+    SDL_VideoDevice* device = &plain;
 };
 
 TEST_F(SlcdEventsTest, EachKeyBitReportsItsKeyCodeWithTheBitAsScancode) {
@@ -189,6 +199,144 @@ TEST_F(SlcdEventsTest, ASecondInitTakesANewReadingAndStartsANewLock) {
     ASSERT_EQ(sdl.keys.size(), 1u);
     EXPECT_EQ(sdl.keys[0].keysym.sym, SDLK_LCTRL);
     EXPECT_EQ(sdl.keys[0].state, SDL_RELEASED);
+}
+
+// ---- the touch panel as SDL's mouse ----
+
+class SlcdTouchTest : public SlcdEventsTest {
+  protected:
+    void TearDown() override {
+        if (device != &plain) {
+            device->VideoQuit(device);
+            device->free(device);
+        }
+        SlcdEventsTest::TearDown();
+    }
+    // The driver with a mode set, as SDL sets one.
+    void setMode(int w, int h, int bpp) {
+        device = SLCD_bootstrap.create(0);
+        ASSERT_NE(device, nullptr);
+        SDL_PixelFormat format{};
+        ASSERT_EQ(device->VideoInit(device, &format), 0);
+        ASSERT_EQ(device->SetVideoMode(device, &screen, w, h, bpp, 0), &screen);
+        device->screen = &screen;
+    }
+
+    SDL_Surface screen{};
+};
+
+struct TouchStep {
+    bool pressed;
+    int x, y; // panel pixels
+    std::vector<MouseReport> reports; // what SDL is told at the pump after
+};
+
+struct TouchCase {
+    const char* name;
+    int w, h, bpp;
+    std::vector<TouchStep> steps;
+};
+
+constexpr MouseReport motion(Sint16 x, Sint16 y) {
+    return {false, 0, x, y};
+}
+constexpr MouseReport down(Sint16 x, Sint16 y) {
+    return {true, SDL_PRESSED, x, y};
+}
+constexpr MouseReport up(Sint16 x, Sint16 y) {
+    return {true, SDL_RELEASED, x, y};
+}
+
+// Positions are the mode's: the panel's own, twice the panel's for 640x480,
+// four times for 1280x960, less the black border for a smaller mode. A
+// finger that lands on the border is no press until it lifts; one that
+// presses inside drags on to the picture's edge.
+TEST_F(SlcdTouchTest, TheFingerIsButtonOneAtThePlaceInTheModesPixels) {
+    const TouchCase cases[] = {
+        {"the panel's mode: press, drag, hold, release",
+         320, 240, 32,
+         {{true, 100, 50, {motion(100, 50), down(100, 50)}},
+          {true, 110, 60, {motion(110, 60)}},
+          {true, 110, 60, {}},
+          {false, 110, 60, {up(110, 60)}},
+          {false, 110, 60, {}}}},
+        {"640x480: twice the panel's place; lifted somewhere new",
+         640, 480, 16,
+         {{true, 100, 50, {motion(200, 100), down(200, 100)}},
+          {true, 101, 50, {motion(202, 100)}},
+          {false, 150, 120, {motion(300, 240), up(300, 240)}}}},
+        {"1280x960: four times", 1280, 960, 32, {{true, 319, 239, {motion(1276, 956), down(1276, 956)}}}},
+        {"160x120 centred: a touch on the border is ignored until lifted",
+         160, 120, 8,
+         {{true, 10, 10, {}},
+          {true, 90, 70, {}},
+          {false, 90, 70, {}},
+          {true, 90, 70, {motion(10, 10), down(10, 10)}},
+          {true, 0, 0, {motion(0, 0)}},
+          {true, 319, 239, {motion(159, 119)}},
+          {false, 319, 239, {up(159, 119)}}}},
+        {"320x200 centred: its top left corner, where SDL's pointer starts",
+         320, 200, 16,
+         {{true, 0, 20, {down(0, 0)}}, {true, 0, 219, {motion(0, 199)}}, {false, 0, 219, {up(0, 199)}}}},
+    };
+    for (const TouchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        ASSERT_NO_FATAL_FAILURE(setMode(c.w, c.h, c.bpp));
+        initAndUnlock();
+        for (size_t i = 0; i < c.steps.size(); i++) {
+            const TouchStep& step = c.steps[i];
+            fw.touch.pressed = step.pressed;
+            fw.touch.x = static_cast<uint16_t>(step.x);
+            fw.touch.y = static_cast<uint16_t>(step.y);
+            sdl.mouse.clear();
+            pumpAfter(1, 0);
+            ASSERT_EQ(sdl.mouse.size(), step.reports.size()) << "step " << i;
+            for (size_t r = 0; r < step.reports.size(); r++) {
+                const MouseReport& got = sdl.mouse[r];
+                const MouseReport& want = step.reports[r];
+                EXPECT_EQ(got.button, want.button) << "step " << i << " report " << r;
+                EXPECT_EQ(got.state, want.state) << "step " << i << " report " << r;
+                EXPECT_EQ(got.x, want.x) << "step " << i << " report " << r;
+                EXPECT_EQ(got.y, want.y) << "step " << i << " report " << r;
+            }
+        }
+        TearDown();
+        device = &plain;
+    }
+}
+
+// Before a mode is set SDL has no screen for a pointer: a touch is no press.
+TEST_F(SlcdTouchTest, NoPointerWithoutAMode) {
+    initAndUnlock();
+    fw.touch.pressed = true;
+    fw.touch.x = 10;
+    fw.touch.y = 10;
+    pumpAfter(1, 0);
+    EXPECT_TRUE(sdl.mouse.empty());
+    EXPECT_EQ(fw.touchReads, 2) << "read at every pump";
+}
+
+// SDL_WarpMouse moves SDL's pointer: a finger held still leaves it there,
+// and its release comes there; a finger that moves brings the pointer back.
+TEST_F(SlcdTouchTest, AWarpedPointerStaysUntilTheFingerMoves) {
+    ASSERT_NO_FATAL_FAILURE(setMode(320, 240, 32));
+    initAndUnlock();
+    fw.touch = {true, 40, 30};
+    pumpAfter(1, 0);
+    sdl.mouseX = 160; // SDL_WarpMouse(160, 120)
+    sdl.mouseY = 120;
+    sdl.mouse.clear();
+    pumpAfter(1, 0);
+    EXPECT_TRUE(sdl.mouse.empty());
+    fw.touch = {true, 41, 30};
+    pumpAfter(1, 0);
+    fw.touch.pressed = false;
+    pumpAfter(1, 0);
+    ASSERT_EQ(sdl.mouse.size(), 2u);
+    EXPECT_EQ(sdl.mouse[0].x, 41);
+    EXPECT_TRUE(sdl.mouse[1].button);
+    EXPECT_EQ(sdl.mouse[1].x, 41);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "SDL_slcd_video.h"
+#include "video/default_cursor.h"
 #include "fake_firmware.h"
 #include "fake_sdl.h"
 
@@ -57,7 +58,8 @@ TEST_F(SlcdVideoTest, DeviceCarriesOnlyTheDriversOperations) {
                     (void*)device->UnlockHWSurface, (void*)device->FreeHWSurface,
                     (void*)device->InitOSKeymap, (void*)device->PumpEvents, (void*)device->free,
                     (void*)device->CreateWMCursor, (void*)device->FreeWMCursor,
-                    (void*)device->ShowWMCursor}) {
+                    (void*)device->ShowWMCursor, (void*)device->SetGammaRamp,
+                    (void*)device->GetGammaRamp}) {
         EXPECT_NE(op, nullptr);
     }
     // Where these stay empty SDL takes its own software paths.
@@ -394,12 +396,19 @@ TEST_F(SlcdVideoTest, VideoQuitKeepsTheFramebufferOutOfSdlsFrees) {
 }
 
 // SDL draws its own arrow into the screen unless the driver shows a cursor:
-// the driver takes every cursor and draws nothing. Where SDL's arrow updated
-// the screen (appearing, going), the panel is shown as it is.
-TEST_F(SlcdVideoTest, CursorsAreTakenAndNeverDrawn) {
+// the driver takes SDL's arrow and draws nothing, the finger being the
+// pointer. Where SDL's arrow updated the screen (appearing, going), the panel
+// is shown as it is. A cursor a program makes is left to SDL, which draws it.
+TEST_F(SlcdVideoTest, SdlsArrowIsTakenAndNeverDrawn) {
     createAndInit();
     std::fill(fw.framebuffer.begin(), fw.framebuffer.end(), 0x11);
     Uint8 data[32] = {}, mask[32] = {};
+    EXPECT_EQ(device->CreateWMCursor(device, data, mask, 16, 16, 0, 0), nullptr)
+        << "a program's own cursor";
+    std::memcpy(data, default_cdata, sizeof data);
+    std::memcpy(mask, default_cmask, sizeof mask);
+    EXPECT_EQ(device->CreateWMCursor(device, data, mask, 16, 16, 1, 0), nullptr)
+        << "the arrow's picture with another hot spot";
     WMcursor* cursor = device->CreateWMCursor(device, data, mask, 16, 16, 0, 0);
     EXPECT_NE(cursor, nullptr);
     EXPECT_EQ(device->ShowWMCursor(device, cursor), 1);
@@ -421,6 +430,164 @@ TEST_F(SlcdVideoTest, PaletteAndHardwareSurfaceAnswers) {
     EXPECT_EQ(device->SetColors(device, 0, 2, colors), 1);
     EXPECT_EQ(device->AllocHWSurface(device, &other), -1);
     EXPECT_EQ(device->LockHWSurface(device, &other), 0);
+}
+
+// ---- gamma ----
+
+uint32_t pixelAt(const std::vector<uint8_t>& frame, int x, int y) {
+    uint32_t p;
+    std::memcpy(&p, &frame[(size_t(y) * 320 + x) * 4], 4);
+    return p;
+}
+
+// SDL's three ramps of 256 entries; red doubled (clipped), green as it is,
+// blue inverted.
+std::vector<Uint16> testRamps() {
+    std::vector<Uint16> ramps(768);
+    for (int i = 0; i < 256; i++) {
+        const int red = std::min(255, 2 * i);
+        ramps[i] = static_cast<Uint16>(red << 8 | red);
+        ramps[256 + i] = static_cast<Uint16>(i << 8 | i);
+        ramps[512 + i] = static_cast<Uint16>((255 - i) << 8);
+    }
+    return ramps;
+}
+
+std::vector<Uint16> identityRamps() {
+    std::vector<Uint16> ramps(768);
+    for (int i = 0; i < 768; i++) {
+        ramps[i] = static_cast<Uint16>((i % 256) << 8 | (i % 256));
+    }
+    return ramps;
+}
+
+// Every depth but 8 bits (whose palette SDL ramps itself) takes its panel
+// pixels through the ramp: the shadow modes as they convert, the panel's own
+// mode for each flush only, the program's pixels left as it drew them.
+TEST_F(SlcdVideoTest, TheRampTakesEachChannelThroughItsTableInEveryMode) {
+    const struct {
+        int w, h, bpp;
+        uint32_t drawn; // a pixel of the screen's format
+        uint32_t onPanel;
+    } cases[] = {
+        {320, 240, 32, 0x00406080, 0x80607F},
+        {640, 480, 32, 0x00406080, 0x80607F},
+        {160, 120, 16, 0x4210, 0x84417B}, // 5-6-5 (8, 16, 16) widened to (66, 65, 132)
+        {1280, 960, 16, 0xFFFF, 0xFFFF00},
+        {200, 100, 24, 0x00406080, 0x80607F},
+    };
+    const std::vector<Uint16> ramps = testRamps();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + "x" + std::to_string(c.bpp));
+        SetUp();
+        createAndInit();
+        ASSERT_EQ(setMode(c.w, c.h, c.bpp, 0), &screen);
+        const int bytes = (c.bpp + 7) / 8;
+        for (int y = 0; y < c.h; y++) {
+            for (int x = 0; x < c.w; x++) {
+                std::memcpy(static_cast<uint8_t*>(screen.pixels) + y * screen.pitch + x * bytes,
+                            &c.drawn, bytes);
+            }
+        }
+        const std::vector<uint8_t> drawn(static_cast<uint8_t*>(screen.pixels),
+                                         static_cast<uint8_t*>(screen.pixels) +
+                                             size_t(screen.pitch) * c.h);
+        EXPECT_EQ(device->SetGammaRamp(device, const_cast<Uint16*>(ramps.data())), 0);
+        SDL_Rect all = {0, 0, static_cast<Uint16>(c.w), static_cast<Uint16>(c.h)};
+        device->UpdateRects(device, 1, &all);
+        EXPECT_EQ(pixelAt(fw.flushed, 160, 120), c.onPanel);
+        EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), static_cast<uint8_t*>(screen.pixels)))
+            << "the program's pixels changed";
+        Uint16 back[768];
+        EXPECT_EQ(device->GetGammaRamp(device, back), 0);
+        for (int i : {0, 100, 255, 256 + 7, 512 + 200}) {
+            EXPECT_EQ(back[i] >> 8, ramps[i] >> 8) << i;
+        }
+        device->VideoQuit(device);
+        device->free(device);
+        device = nullptr;
+    }
+}
+
+// The identity is no table and no room kept: a program that sets it back
+// pays nothing again; in the panel's mode its pixels are flushed as they are.
+TEST_F(SlcdVideoTest, TheIdentityRampCostsNothing) {
+    createAndInit();
+    ASSERT_EQ(setMode(320, 240, 32, 0), &screen);
+    const size_t held = fw.heapBlocks.size();
+    const std::vector<Uint16> identity = identityRamps(), ramps = testRamps();
+    EXPECT_EQ(device->SetGammaRamp(device, const_cast<Uint16*>(identity.data())), 0);
+    EXPECT_EQ(fw.heapBlocks.size(), held);
+    EXPECT_EQ(device->hidden->gamma, nullptr);
+    EXPECT_EQ(device->SetGammaRamp(device, const_cast<Uint16*>(ramps.data())), 0);
+    EXPECT_EQ(fw.heapBlocks.size(), held + 2) << "the table and the room for the program's pixels";
+    EXPECT_EQ(device->SetGammaRamp(device, const_cast<Uint16*>(identity.data())), 0);
+    EXPECT_EQ(fw.heapBlocks.size(), held);
+    std::fill(fw.framebuffer.begin(), fw.framebuffer.end(), 0x40);
+    device->UpdateRects(device, 0, nullptr);
+    EXPECT_EQ(pixelAt(fw.flushed, 0, 0), 0x40404040u);
+    Uint16 back[768];
+    EXPECT_EQ(device->GetGammaRamp(device, back), 0);
+    EXPECT_EQ(back[37], 0x2525);
+    EXPECT_EQ(back[512 + 255], 0xFFFF);
+}
+
+// A new ramp changes the whole picture: the next update converts all of the
+// screen, however small its rectangles; a second change before an update
+// shows at once, as palette changes do (a fade done with the ramp alone).
+TEST_F(SlcdVideoTest, ARampChangeShowsTheWholeScreenAtTheNextUpdateOrAtOnce) {
+    createAndInit();
+    ASSERT_EQ(setMode(640, 480, 16, 0), &screen);
+    Uint16* pixels = static_cast<Uint16*>(screen.pixels);
+    std::fill(pixels, pixels + 640 * 480, Uint16(0x0010)); // blue 16 of 31 -> 132
+    SDL_Rect corner = {0, 0, 2, 2};
+    const std::vector<Uint16> ramps = testRamps(), identity = identityRamps();
+    EXPECT_EQ(device->SetGammaRamp(device, const_cast<Uint16*>(ramps.data())), 0);
+    EXPECT_EQ(fw.flushes, 0) << "nothing of the mode shown yet";
+    device->UpdateRects(device, 1, &corner);
+    EXPECT_EQ(pixelAt(fw.flushed, 319, 239), 0x00007Bu) << "all of it, through the ramp";
+    EXPECT_EQ(device->SetGammaRamp(device, const_cast<Uint16*>(identity.data())), 0);
+    EXPECT_EQ(fw.flushes, 1) << "waits for the next update";
+    device->UpdateRects(device, 1, &corner);
+    EXPECT_EQ(pixelAt(fw.flushed, 200, 200), 0x000084u);
+    EXPECT_EQ(device->SetGammaRamp(device, const_cast<Uint16*>(ramps.data())), 0);
+    EXPECT_EQ(device->SetGammaRamp(device, const_cast<Uint16*>(identity.data())), 0);
+    EXPECT_EQ(fw.flushes, 3) << "the second change without an update shows at once";
+    EXPECT_EQ(pixelAt(fw.flushed, 200, 200), 0x000084u);
+}
+
+// SDL keeps the program's ramp across modes (an 8-bit one ramps its palette
+// instead): a mode set later takes it from SDL's record.
+TEST_F(SlcdVideoTest, AModeTakesTheRampSdlKeeps) {
+    createAndInit();
+    std::vector<Uint16> ramps = testRamps();
+    device->gamma = ramps.data();
+    ASSERT_EQ(setMode(320, 240, 8, 0), &screen);
+    EXPECT_EQ(device->hidden->gamma, nullptr) << "SDL ramps the palette";
+    ASSERT_EQ(setMode(320, 240, 32, 0), &screen);
+    std::fill(fw.framebuffer.begin(), fw.framebuffer.end(), 0x10);
+    device->UpdateRects(device, 0, nullptr);
+    EXPECT_EQ(pixelAt(fw.flushed, 5, 5), 0x2010EFu);
+    EXPECT_EQ(pixelAt(fw.framebuffer, 5, 5), 0x10101010u);
+    device->gamma = nullptr;
+}
+
+// In the panel's mode a ramp needs room for the program's pixels while the
+// ramped frame is flushed; without it the ramp is refused, nothing is kept
+// and the panel shows the program's pixels as they are.
+TEST_F(SlcdVideoTest, ARampTheHeapCannotHoldIsRefused) {
+    createAndInit();
+    ASSERT_EQ(setMode(320, 240, 32, 0), &screen);
+    const size_t held = fw.heapBlocks.size();
+    const std::vector<Uint16> ramps = testRamps();
+    fw.failing = {fw.allocations + 2};
+    sdl.errorCode = -1;
+    EXPECT_EQ(device->SetGammaRamp(device, const_cast<Uint16*>(ramps.data())), -1);
+    EXPECT_EQ(sdl.errorCode, SDL_ENOMEM);
+    EXPECT_EQ(fw.heapBlocks.size(), held);
+    std::fill(fw.framebuffer.begin(), fw.framebuffer.end(), 0x10);
+    device->UpdateRects(device, 0, nullptr);
+    EXPECT_EQ(pixelAt(fw.flushed, 5, 5), 0x10101010u);
 }
 
 } // namespace

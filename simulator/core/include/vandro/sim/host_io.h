@@ -5,10 +5,28 @@
 
 namespace vandro::sim {
 
-// The pad as the firmware reads it at one moment.
+// The touch panel at one moment: where the finger is, in panel pixels
+// (0..319, 0..239), while it is on the panel.
+struct Touch {
+    bool pressed = false;
+    uint16_t x = 0;
+    uint16_t y = 0;
+
+    bool operator==(const Touch& o) const {
+        return pressed == o.pressed && (!pressed || (x == o.x && y == o.y));
+    }
+    bool operator!=(const Touch& o) const { return !(*this == o); }
+};
+
+// The pad and the touch panel as the firmware reads them at one moment.
 struct KeyState {
+    // The keys alone, the panel untouched, as most of the pad's states are.
+    KeyState(uint32_t keyStatus = 0, bool quitAsked = false, Touch finger = {})
+        : status(keyStatus), quit(quitAsked), touch(finger) {}
+
     uint32_t status = 0; // bit n set while key n is held
     bool quit = false;   // the system asks the module to leave
+    Touch touch;
 };
 
 // Everything the simulated console exchanges with the world outside: the only

@@ -82,6 +82,34 @@ class QuitRequest {
     bool pending_ = false;
 };
 
+// The touch panel as a firmware reports it: where the finger is while it is
+// on the panel. A tap that began and ended between two reads, if a kernel
+// tick saw it, is still reported once as a touch at the place it was seen, so
+// a module that reads once a frame loses no tap.
+class TouchLatch {
+  public:
+    void sample(const Touch& touch) {
+        if (touch.pressed && !wasPressed_)
+            unreadPress_ = true;
+        if (touch.pressed)
+            last_ = touch;
+        wasPressed_ = touch.pressed;
+    }
+    // What a read reports now; the last place touched while nothing is.
+    Touch read(const Touch& now) {
+        sample(now);
+        Touch out = last_;
+        out.pressed = now.pressed || unreadPress_;
+        unreadPress_ = false;
+        return out;
+    }
+
+  private:
+    Touch last_;
+    bool wasPressed_ = false;
+    bool unreadPress_ = false;
+};
+
 class DisplayServices {
   public:
     DisplayServices(Panel& panel, HostIo& host, VirtualClock& clock)
@@ -97,6 +125,7 @@ class DisplayServices {
     VirtualClock& clock_;
     uint32_t lastStatus_ = 0;
     QuitRequest quit_;
+    TouchLatch touch_;
 };
 
 class AudioServices {

@@ -32,14 +32,36 @@ std::optional<unsigned> keyBit(std::string_view name);
 // names, and BITn for bits no button sits on ("BIT0 START A").
 std::string describeButtons(uint32_t status);
 
-// What the guest sees of the keys at one moment: the key-status word and
+// The finger on the touch panel: where, in panel pixels, while it is down.
+struct TouchPoint {
+    static constexpr int kWidth = 320;
+    static constexpr int kHeight = 240;
+
+    bool pressed = false;
+    uint16_t x = 0;
+    uint16_t y = 0;
+
+    bool operator==(const TouchPoint& o) const {
+        return pressed == o.pressed && (!pressed || (x == o.x && y == o.y));
+    }
+    bool operator!=(const TouchPoint& o) const { return !(*this == o); }
+};
+
+// What the guest sees of the keys at one moment: the key-status word,
 // whether the system's quit request is held (sys_judge_event answers
-// negative once for each time it is made).
+// negative once for each time it is made) and the finger on the panel.
 struct InputState {
+    // The keys alone, the finger lifted, as most of the pad's states are.
+    InputState(uint32_t keyStatus = 0, bool quitHeld = false, TouchPoint finger = {})
+        : status(keyStatus), quit(quitHeld), touch(finger) {}
+
     uint32_t status = 0;
     bool quit = false;
+    TouchPoint touch;
 
-    bool operator==(const InputState& o) const { return status == o.status && quit == o.quit; }
+    bool operator==(const InputState& o) const {
+        return status == o.status && quit == o.quit && touch == o.touch;
+    }
     bool operator!=(const InputState& o) const { return !(*this == o); }
 };
 

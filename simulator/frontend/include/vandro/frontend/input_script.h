@@ -19,7 +19,9 @@ namespace vandro::frontend {
 // of A B X Y L R START SELECT UP DOWN LEFT RIGHT (any case), BITn for bit n of
 // the key-status word (0 to 31, for keys that are no button), or QUIT for the
 // system's request to leave the module, held like a button: the module hears
-// of it once each time it goes from released to held. A line
+// of it once each time it goes from released to held. TOUCH X,Y on a line
+// puts the finger on the touch panel at X,Y (panel pixels) or moves it there;
+// a line without TOUCH lifts it. A line
 // with no buttons, or with "-", releases everything. TIME is virtual time
 // since start-up: 1.5s, 250ms, 16667us, or a plain number of milliseconds.
 // Times must increase from line to line. Before the first line nothing is held.

@@ -2,6 +2,7 @@
 
 #include "vandro/frontend/buttons.h"
 #include "vandro/frontend/key_map.h"
+#include "vandro/frontend/mouse_finger.h"
 
 #include <SDL_keycode.h>
 
@@ -29,7 +30,8 @@ struct WindowRequests {
 };
 
 // The simulator's window: shows the panel scaled up and reads the keyboard
-// as the console's pad (see KeyMap::help). Closing the window, like F12,
+// as the console's pad (see KeyMap::help), and the left mouse button as the
+// finger on the touch panel (see MouseFinger). Closing the window, like F12,
 // sends the system's quit request to the module, which hears of it once;
 // closing it again, or Ctrl+Q, asks the simulator itself to stop. F5, F6,
 // F7 and F9 are requests to the simulator (see WindowRequests); F11 switches
@@ -77,6 +79,7 @@ class Window {
 
     std::unique_ptr<Sdl> sdl_;
     KeyMap keys_;
+    MouseFinger finger_;
     std::string title_;
     std::string status_;
     int scale_ = 1;
