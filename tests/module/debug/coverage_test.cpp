@@ -121,6 +121,8 @@ TEST_F(Coverage, CountsEachLineAsGcovDoes) {
     const fs::path host = dir_ / "host";
     fs::create_directories(host);
     std::vector<std::string> objects;
+    fs::copy_file(fs::path(COVERAGE_SOURCE_DIR) / "coverage_branches.h",
+                  host / "coverage_branches.h");
     for (const char* source : kSources) {
         fs::copy_file(fs::path(COVERAGE_SOURCE_DIR) / source, host / source);
         const sim_support::Outcome compiled = sim_support::Process(HOST_CC)
@@ -131,8 +133,6 @@ TEST_F(Coverage, CountsEachLineAsGcovDoes) {
         ASSERT_EQ(compiled.status, 0) << compiled.out;
         objects.push_back(fs::path(source).replace_extension(".o").string());
     }
-    fs::copy_file(fs::path(COVERAGE_SOURCE_DIR) / "coverage_branches.h",
-                  host / "coverage_branches.h");
     std::vector<std::string> link = {"--coverage", "-o", "reference"};
     link.insert(link.end(), objects.begin(), objects.end());
     ASSERT_EQ(sim_support::Process(HOST_CC).args(link).workDir(host).run().status, 0);
@@ -245,9 +245,12 @@ TEST_F(Coverage, GenhtmlRendersTheTracefile) {
             .run();
     ASSERT_EQ(html.status, 0) << html.out;
     EXPECT_TRUE(fs::exists(dir_ / "html" / "index.html"));
-    const std::string page = sim_support::readFile(
-        dir_ / "html" / "tests/module/debug/coverage/coverage_branches.c.gcov.html");
-    EXPECT_NE(page.find("neverCalled"), std::string::npos);
+    // The source shown line by line (genhtml drops the folders all share).
+    std::string page;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_ / "html"))
+        if (entry.path().filename() == "coverage_branches.c.gcov.html")
+            page = sim_support::readFile(entry.path());
+    EXPECT_NE(page.find("neverCalled"), std::string::npos) << "no page of the source";
 }
 
 } // namespace
