@@ -82,8 +82,25 @@ std::string describeStatus(int status) {
         return "host failure";
     case ExitStatus::kPictureDiffers:
         return "picture differs";
+    case ExitStatus::kHang:
+        return "hang";
+    case ExitStatus::kScheduleFails:
+        return "a schedule makes the run go wrong";
     default:
         return "the module returned " + std::to_string(status);
+    }
+}
+
+std::string describeEnding(int status, sim::Outcome outcome, int32_t result) {
+    if (status == 0 || isError(status) || status == ExitStatus::kPictureDiffers)
+        return describeStatus(status);
+    switch (outcome) {
+    case sim::Outcome::Running:
+        return describeStatus(status);
+    case sim::Outcome::Returned:
+        return "the module returned " + std::to_string(result);
+    default:
+        return sim::outcomeName(outcome);
     }
 }
 
@@ -112,7 +129,7 @@ std::string JUnitReport::xml() const {
             continue;
         }
         const std::string what = "exit status " + std::to_string(c.status) + ": " +
-                                 describeStatus(c.status);
+                                 (c.ending.empty() ? describeStatus(c.status) : c.ending);
         const std::string message = c.message.empty() ? what : c.message;
         const char* element = isError(c.status) ? "error" : "failure";
         out += ">\n      <" + std::string(element) + " message=\"" + escaped(message) +

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "vandro/sim/run_control.h"
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@ struct JUnitCase {
     double seconds = 0;
     int status = 0;       // vandro-sim's exit status for the scenario; 0 passed
     std::string message;  // the first line the simulator printed about it
+    std::string ending;   // what happened, in a few words; empty: told by the status
 };
 
 // --junit FILE: a batch's results in the JUnit XML that CI systems read: one
@@ -31,5 +35,9 @@ class JUnitReport {
 
 // What an exit status means, in a few words ("guest fault").
 std::string describeStatus(int status);
+// What ended a run, in a few words: the simulator's own ending ("hang",
+// "deadlock") or the module's result; a status that does not come from the
+// run (a usage error, a picture that differs) is told by the status.
+std::string describeEnding(int status, sim::Outcome outcome, int32_t result);
 
 } // namespace vandro::cli

@@ -70,6 +70,8 @@ void checkOutputs(const cli::Options& o) {
         checkWritable(o.recordPath, "the recording");
     if (!o.reportPath.empty())
         checkWritable(o.reportPath, "the report");
+    if (!o.debug.coveragePath.empty())
+        checkWritable(o.debug.coveragePath, "the coverage");
     if (!o.wavPath.empty())
         checkWritable(o.wavPath, "the sound file");
     if (!o.frameLog.empty())
@@ -236,7 +238,7 @@ int run(const cli::Options& options, sim::ExecutionCore& core, cli::RunSummary* 
     // The message's first line says what happened; the registers after it
     // (a fault's) come last, after the explanation in words.
     const size_t lineEnd = end.message.find('\n');
-    const std::string headline = end.message.substr(0, lineEnd);
+    const std::string headline = debugSession->headline(end.message.substr(0, lineEnd));
     const std::string registers =
         lineEnd == std::string::npos ? std::string() : end.message.substr(lineEnd + 1);
     if (session->failure()) {
@@ -367,6 +369,7 @@ int runBatch(std::vector<std::string> args, const cli::Options& batchOptions) {
     for (;;) {
         int status;
         std::string logPath;
+        std::string ending;
         auto start = std::chrono::steady_clock::now();
         cli::FirstMessage message;
         try {
@@ -386,7 +389,9 @@ int runBatch(std::vector<std::string> args, const cli::Options& batchOptions) {
                 core->preciseFaults() != s.preciseFaults)
                 core = std::make_unique<sim::ExecutionCore>(s.directMemory, s.preciseFaults);
             logPath = options.logPath;
-            status = runWithLog(options, *core);
+            cli::RunSummary summary;
+            status = runWithLog(options, *core, &summary);
+            ending = cli::describeEnding(status, summary.outcome, summary.result);
         } catch (const cli::UsageError& e) {
             status = fail(ExitStatus::kUsage, batchFile + ":" +
                                                   std::to_string(batch->lineNumber()) + ": " +
@@ -400,7 +405,7 @@ int runBatch(std::vector<std::string> args, const cli::Options& batchOptions) {
                                        : message.line();
         junit.add({batch->scenarioName(),
                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                   status, reason});
+                   status, reason, ending});
         if (first == 0)
             first = status;
         if (status == ExitStatus::kStopped)

@@ -209,6 +209,9 @@ const std::map<std::string, Option>& table() {
           }}},
         {"--trace-runtime",
          {false, [](Options& o, const std::string&) { o.debug.traceRuntime = true; }}},
+        {"--coverage", {true, [](Options& o, const std::string& v) { o.debug.coveragePath = v; }}},
+        {"--coverage-all",
+         {false, [](Options& o, const std::string&) { o.debug.coverageAll = true; }}},
         {"--deadlock-after",
          {true,
           [](Options& o, const std::string& v) {
@@ -472,6 +475,15 @@ Debugging:
                         browser in FILE.svg (--profile NAME.svg: the graph
                         there, NAME.txt and NAME.folded beside it)
   --profile-period N    instructions between stack samples (default 10000)
+  --coverage FILE       add the lines and functions of the module's own code
+                        that the run executed, with their counts, to the
+                        lcov tracefile FILE (made when missing): genhtml,
+                        run in the module's project folder, draws it. The
+                        lines come from the debug twin; the link map beside
+                        the module (MODULE.map) tells its own code from the
+                        SDK's libraries. The run's timing and results stay
+                        the same
+  --coverage-all        with --coverage: the libraries' code too
   --watchdog TIME       stop when a task runs this long without blocking,
                         and report where it spins and every task (exit
                         status 75)

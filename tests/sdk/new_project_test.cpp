@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -82,6 +83,27 @@ TEST(VandroNew, WritesAProjectThatBuildsPlaysAndPassesItsOwnTest) {
     EXPECT_GE(*sound, 1.1);
     EXPECT_LT(*sound, 1.3);
     EXPECT_EQ(sim_support::Report::load(project / "report.json").integer("heap_blocks_held"), 0);
+
+    // One command draws the coverage of the module's own code by its
+    // scenarios: main.c alone, as the project names it, its error paths
+    // never run.
+    if (!fs::exists("/usr/bin/genhtml"))
+        GTEST_SKIP() << "lcov is not installed";
+    const sim_support::Outcome covered =
+        runIn(project, CMAKE_PROGRAM, {"--build", "build", "--target", "coverage"});
+    ASSERT_EQ(covered.status, 0) << describe(covered);
+    EXPECT_TRUE(fs::exists(project / "build" / "coverage" / "index.html"));
+    const std::string trace = sim_support::readFile(project / "build" / "coverage.info");
+    EXPECT_EQ(count(trace, "SF:"), 1u) << trace;
+    EXPECT_NE(trace.find("SF:main.c\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("FNDA:2,main\n"), std::string::npos) << "once a scenario\n" << trace;
+    const std::string source = sim_support::readFile(project / "main.c");
+    const size_t failure = source.find("return FAILED_SDL;");
+    ASSERT_NE(failure, std::string::npos);
+    const auto line = 1 + std::count(source.begin(), source.begin() + failure, '\n');
+    EXPECT_NE(trace.find("DA:" + std::to_string(line) + ",0\n"), std::string::npos)
+        << "SDL_Init never fails: line " << line << "\n"
+        << trace;
 }
 
 // The project's scenarios spread over two CTest tests (two CI machines), each

@@ -27,6 +27,7 @@ const char* const kCMakeLists = R"(# @NAME@: a console module built with the Van
 #   cmake -B build && cmake --build build     # build/@NAME@.app
 #   ctest --test-dir build                    # its scenarios, headless
 #   <sdk>/bin/vandro-sim build/@NAME@.app     # play it in a window
+#   cmake --build build --target coverage     # build/coverage/index.html
 cmake_minimum_required(VERSION 3.25)
 
 # The SDK's toolchain: from -DCMAKE_TOOLCHAIN_FILE, else the SDK named by
@@ -66,6 +67,29 @@ foreach(shard RANGE 1 ${VANDRO_TEST_SHARDS})
                      $<TARGET_FILE:@NAME@>
              WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests)
 endforeach()
+
+# The coverage target runs the scenarios again, counting each line of the
+# module's own code that they execute (from the instructions run, so the
+# module is the one built above), and draws the report with genhtml (Debian's
+# lcov) in build/coverage/index.html. The scenarios must pass.
+find_program(VANDRO_GENHTML genhtml)
+if(VANDRO_GENHTML)
+    add_custom_target(coverage
+        COMMAND ${CMAKE_COMMAND} -E rm -f ${CMAKE_BINARY_DIR}/coverage.info
+        COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_CURRENT_SOURCE_DIR}/tests
+                ${VANDRO_SIM} --headless --batch scenarios.txt
+                --coverage ${CMAKE_BINARY_DIR}/coverage.info $<TARGET_FILE:@NAME@>
+        COMMAND ${VANDRO_GENHTML} --quiet --output-directory ${CMAKE_BINARY_DIR}/coverage
+                ${CMAKE_BINARY_DIR}/coverage.info
+        COMMAND ${CMAKE_COMMAND} -E echo "coverage: ${CMAKE_BINARY_DIR}/coverage/index.html"
+        DEPENDS @NAME@
+        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+        VERBATIM)
+else()
+    add_custom_target(coverage
+        COMMAND ${CMAKE_COMMAND} -E echo "coverage: install lcov for genhtml" COMMAND false
+        VERBATIM)
+endif()
 )";
 
 const char* const kMain = R"(/* @NAME@: opens the screen, draws a field and a sprite, moves the sprite a

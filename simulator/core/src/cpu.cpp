@@ -1,5 +1,7 @@
 #include "vandro/sim/cpu.h"
 
+#include "block_counter.h"
+
 #include "vandro/sim/guest_memory.h"
 #include "vandro/sim/virtual_clock.h"
 
@@ -84,7 +86,8 @@ std::string CpuFault::registers() const {
 
 struct Cpu::Impl final : A32::UserCallbacks {
     Impl(Cpu& owner, GuestMemory& memory, bool precise)
-        : owner(owner), memory(memory), precise(precise), jit(config(precise)) {}
+        : owner(owner), memory(memory), precise(precise),
+          counter(std::make_shared<BlockCounter>()), jit(config(precise)) {}
 
     A32::UserConfig config(bool precise) {
         A32::UserConfig c;
@@ -98,6 +101,7 @@ struct Cpu::Impl final : A32::UserCallbacks {
         c.detect_misaligned_access_via_page_table = 16 | 32 | 64;
         c.only_detect_misalignment_via_page_table_on_page_boundary = true;
         c.define_unpredictable_behaviour = true;
+        c.coprocessors[BlockCounter::kNumber] = counter;
         return c;
     }
 
@@ -106,6 +110,14 @@ struct Cpu::Impl final : A32::UserCallbacks {
             return std::nullopt;
         memory.noteCodeFetch(address);
         return memory.read32(address);
+    }
+
+    void PreCodeTranslationHook(bool thumb, A32::VAddr pc, A32::IREmitter& ir) override {
+        if (!counter->on())
+            return;
+        const unsigned condition = !thumb && memory.contains(pc, 4) ? memory.read32(pc) >> 28
+                                                                   : BlockCounter::kAlways;
+        counter->translating(pc, condition, ir);
     }
 
     // The page table covers all of guest RAM but its guard and the pages a
@@ -215,6 +227,7 @@ struct Cpu::Impl final : A32::UserCallbacks {
     bool precise;
     VirtualClock* clock = nullptr;
     SupervisorCalls* calls = nullptr;
+    std::shared_ptr<BlockCounter> counter;
     A32::Jit jit;
     uint64_t sliceEnd = 0;
 };
@@ -307,6 +320,23 @@ void Cpu::load(const CpuContext& context) {
     impl_->jit.ExtRegs() = context.extRegs;
     impl_->jit.SetCpsr(context.cpsr);
     impl_->jit.SetFpscr(context.fpscr);
+}
+
+bool Cpu::countBlocks() {
+    if (impl_->counter->on())
+        return true;
+    if (!impl_->counter->start())
+        return false;
+    impl_->jit.ClearCache();
+    return true;
+}
+
+std::vector<BlockCount> Cpu::blockCounts() const {
+    return impl_->counter->counts();
+}
+
+void Cpu::zeroBlockCounts() {
+    impl_->counter->zero();
 }
 
 void Cpu::invalidate(uint32_t address, uint32_t size) {

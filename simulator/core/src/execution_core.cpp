@@ -9,6 +9,7 @@ ExecutionCore::ExecutionCore(bool directMemory, bool preciseFaults)
 void ExecutionCore::startRun(VirtualClock& clock, SupervisorCalls& calls) {
     memory_.clear();
     cpu_.attach(clock, calls);
+    cpu_.zeroBlockCounts(); // each run's coverage is its own
     memory_.setCodeWriteObserver(
         [this](uint32_t address, uint32_t size) { cpu_.invalidate(address, size); });
 }

@@ -36,7 +36,8 @@ std::string Frame::describe() const {
     if (!inlined.empty())
         text += " (inlined)";
     if (tailCall)
-        text = functionName() + " (tail call: its frame is gone)";
+        text = functionName() + (line ? " at " + location() : std::string()) +
+               " (tail call: its frame is gone)";
     if (repeats > 1)
         text += " (" + std::to_string(repeats) + " frames)";
     return text;
@@ -56,15 +57,31 @@ Frame Unwinder::symbolise(uint32_t pc, bool returnAddress) const {
 std::vector<uint32_t> Unwinder::addresses(const sim::CpuContext& context, bool pcIsReturn,
                                           size_t limit) const {
     std::vector<uint32_t> pcs;
+    walk(context, pcIsReturn, limit, [&](uint32_t pc, const Registers&) { pcs.push_back(pc); });
+    return pcs;
+}
+
+std::vector<Registers> Unwinder::frameRegisters(const sim::CpuContext& context,
+                                                bool pcIsReturn, size_t limit) const {
+    std::vector<Registers> out;
+    walk(context, pcIsReturn, limit, [&](uint32_t, const Registers& regs) { out.push_back(regs); });
+    return out;
+}
+
+template <typename Visit>
+void Unwinder::walk(const sim::CpuContext& context, bool pcIsReturn, size_t limit,
+                    Visit&& visit) const {
+    size_t walked = 0;
     Registers regs = context.regs;
     regs[15] &= ~1u;
     bool isReturn = pcIsReturn;
-    while (pcs.size() < limit && memory_.contains(regs[15], 4) && !inFirmware(regs[15])) {
-        pcs.push_back(regs[15] | (isReturn ? 1u : 0u)); // bit 0: a return address
+    while (walked < limit && memory_.contains(regs[15], 4) && !inFirmware(regs[15])) {
+        visit(regs[15] | (isReturn ? 1u : 0u), regs); // bit 0: a return address
+        ++walked;
         Registers callee = regs;
         callee[15] = isReturn ? regs[15] - 1 : regs[15];
         Registers caller;
-        const bool innermost = pcs.size() == 1;
+        const bool innermost = walked == 1;
         if ((symbols_ && symbols_->unwind(memory_, callee, caller)) ||
             (symbols_ && PrologueUnwinder(*symbols_, memory_)
                              .unwind(callee, innermost && !pcIsReturn, caller))) {
@@ -80,7 +97,6 @@ std::vector<uint32_t> Unwinder::addresses(const sim::CpuContext& context, bool p
         regs = caller;
         isReturn = true;
     }
-    return pcs;
 }
 
 std::vector<Frame> Unwinder::expand(uint32_t pc, bool returnAddress) const {
@@ -103,9 +119,13 @@ std::vector<Frame> Unwinder::expand(uint32_t pc, bool returnAddress) const {
 
 std::vector<Frame> Unwinder::backtrace(const sim::CpuContext& context, bool pcIsReturn,
                                        size_t limit) const {
+    return frames(addresses(context, pcIsReturn, limit));
+}
+
+std::vector<Frame> Unwinder::frames(const std::vector<uint32_t>& addresses) const {
     std::vector<Frame> frames;
     std::optional<size_t> callee; // the real frame before this one
-    for (uint32_t pc : addresses(context, pcIsReturn, limit)) {
+    for (uint32_t pc : addresses) {
         if (callee && frames[*callee].pc == (pc & ~1u) && frames.size() > 1) {
             ++frames[*callee].repeats;
             continue;
@@ -120,6 +140,7 @@ std::vector<Frame> Unwinder::backtrace(const sim::CpuContext& context, bool pcIs
                 Frame tail;
                 tail.tailCall = true;
                 tail.inlined = *called;
+                tail.line = symbols_->tailCallLine(*called, frames[*callee].function->shown);
                 frames.push_back(tail);
             }
         }

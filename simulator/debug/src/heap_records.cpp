@@ -62,7 +62,7 @@ std::string bytes(uint32_t n) {
 }
 
 std::string placeOf(const Frame& frame) {
-    if (!frame.function && frame.pc == 0)
+    if (!frame.function && frame.pc == 0 && !frame.tailCall)
         return "";
     std::string text = frame.functionName();
     if (frame.line)
@@ -111,13 +111,18 @@ void HeapRecords::serviceCalled(const sim::ServiceCallRecord& call) {
 }
 
 namespace {
+// A function that freed a block by a tail call has no frame left on the
+// stack: it is found from its caller's call-site record, with the line of
+// its tail call.
 Frame firstOutside(const Unwinder& unwinder, const Symbols* symbols,
                    const std::vector<uint32_t>& stack, const std::set<std::string>& skipped) {
-    for (uint32_t pc : stack) {
-        const Frame frame = unwinder.symbolise(pc & ~1u, (pc & 1u) != 0);
-        if (symbols && frame.function && skipped.count(frame.function->name))
+    for (const Frame& frame : unwinder.frames(stack)) {
+        const std::string name = frame.tailCall   ? frame.inlined
+                                 : frame.function ? frame.function->name
+                                                  : std::string();
+        if (symbols && skipped.count(name))
             continue;
-        return unwinder.expand(pc & ~1u, (pc & 1u) != 0).front(); // an inlined caller first
+        return frame;
     }
     return Frame{};
 }
@@ -158,7 +163,19 @@ std::string HeapRecords::allocatedText(const Block* block) const {
     return where.empty() ? "" : " allocated in " + where;
 }
 
-std::string HeapRecords::describe(const sim::HeapProblem& p) const {
+std::vector<Frame> HeapRecords::allocationFrames(const sim::HeapProblem& problem) const {
+    const Block* block = blockOf(problem);
+    if (!block)
+        return {};
+    std::vector<Frame> frames = unwinder_.frames(block->allocated);
+    size_t skip = 0;
+    while (skip + 1 < frames.size() && inHeapCode(frames[skip]))
+        ++skip;
+    frames.erase(frames.begin(), frames.begin() + static_cast<long>(skip));
+    return frames;
+}
+
+std::string HeapRecords::describe(const sim::HeapProblem& p, bool freedAtEnd) const {
     const Block* block = blockOf(p);
     const std::string ofBlock = "a " + std::to_string(p.size) + "-byte block";
     switch (p.kind) {
@@ -184,7 +201,9 @@ std::string HeapRecords::describe(const sim::HeapProblem& p) const {
             p.writer.empty() ? bytes(written) + " written" : p.writer + " wrote " + bytes(written);
         text += " past the end of " + ofBlock + " at " + hex(p.block) + allocatedText(block);
         if (p.writer.empty())
-            text += ", found as it was freed";
+            text += freedAtEnd ? ", found as the runtime freed it at the module's end (the "
+                                 "module never freed it)"
+                               : ", found as it was freed";
         return text;
     }
     }
@@ -207,7 +226,7 @@ void HeapRecords::addTo(ReportFields& fields, const std::string& prefix,
     if (!block)
         return;
     const auto add = [&](const std::string& what, const Frame& frame) {
-        if (!frame.function)
+        if (!frame.function && !frame.tailCall)
             return;
         fields.emplace_back(prefix + "heap_" + what + "_function", frame.functionName());
         if (frame.line)
@@ -245,7 +264,7 @@ void HeapRecords::addTo(ReportFields& fields, const std::vector<sim::Overrun>& o
         if (found == live_.end())
             continue;
         const Frame site = allocationSite(found->second.allocated);
-        if (site.function)
+        if (site.function || site.tailCall)
             fields.emplace_back(key + "allocated_function", site.functionName());
         if (site.line)
             fields.emplace_back(key + "allocated_source", site.location());

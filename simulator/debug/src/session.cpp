@@ -1,6 +1,8 @@
 #include "vandro/debug/session.h"
 
+#include "vandro/debug/coverage.h"
 #include "vandro/debug/gdb_stub.h"
+#include "vandro/debug/lock_report.h"
 #include "vandro/sim/machine.h"
 
 #include <algorithm>
@@ -45,6 +47,15 @@ Session::Session(const DebugOptions& options, sim::Machine& machine, const std::
         profiler_.emplace(unwinder_, options.profilePeriod);
     if (options.watchdogMicros)
         watchdog_.emplace(machine.clock().fromMicros(*options.watchdogMicros));
+    if (!options.coveragePath.empty()) {
+        if (!symbols_ || !symbols_->hasDebugInfo())
+            throw std::runtime_error("--coverage needs the module's debug twin (" + modulePath +
+                                     ".debug, or --symbols FILE): its line tables name the "
+                                     "lines run");
+        if (!machine.cpu().countBlocks())
+            throw std::runtime_error("--coverage: this vandro-sim was built without block "
+                                     "counts (Dynarmic's IR headers were missing)");
+    }
     if (options.gdbPort)
         gdb_ = std::make_unique<GdbStub>(*options.gdbPort, machine, reporter_, log,
                                          std::move(stopRequested));
@@ -97,23 +108,95 @@ void Session::serviceCalled(const sim::ServiceCallRecord& call) {
         trace_->serviceCalled(call);
 }
 
+// The counts of this run added to the tracefile: the module's own code, as
+// its link map tells it from the libraries' (all of it with --coverage-all,
+// or when the map is missing).
+void Session::writeCoverage() {
+    std::optional<CodeRanges> own;
+    if (!options_.coverageAll) {
+        own = ownCodeOf(modulePath_ + ".map");
+        if (!own)
+            log_ << "vandro-sim: --coverage: no link map '" << modulePath_
+                 << ".map' tells the module's own code from the libraries': every source is "
+                    "listed\n";
+    }
+    const InstructionCounts counts(machine_.cpu().blockCounts());
+    mergeIntoFile(coverageOf(symbols_->path(), counts, own), options_.coveragePath);
+}
+
+namespace {
+
+// The runtime's release of what the module still held as it ended.
+bool inReleaseAtEnd(const Frame& frame) {
+    return frame.function && (frame.function->name == "_memsys_cleanup" ||
+                              frame.function->shown.find("releaseAll") != std::string::npos);
+}
+
+std::string placeText(const Frame& frame) {
+    return frame.functionName() + (frame.line ? " at " + frame.location() : std::string());
+}
+
+} // namespace
+
+// A heap problem named from the records, at the module's own call: the
+// runtime's allocator frames above it are left out. A damaged block the
+// module never freed is found as the runtime frees it at the end: what the
+// module's author can act on is where it was allocated, so that is the
+// place and the stack shown.
+void Session::explainHeapProblem(const sim::RunEnd& end, StopExplanation& explanation) {
+    const sim::HeapProblem& problem = *end.site->heap;
+    explanation.addressInText = false;
+    std::optional<Frame> at;
+    bool atEnd = false;
+    if (explanation.task) {
+        auto& frames = explanation.task->frames;
+        size_t skip = 0;
+        while (skip + 1 < frames.size() && HeapRecords::inHeapCode(frames[skip]))
+            ++skip;
+        frames.erase(frames.begin(), frames.begin() + static_cast<long>(skip));
+        atEnd = problem.kind == sim::HeapProblem::Kind::Overrun && problem.writer.empty() &&
+                !frames.empty() && inReleaseAtEnd(frames.front());
+        if (atEnd) {
+            std::vector<Frame> allocated = heap_.allocationFrames(problem);
+            if (!allocated.empty()) {
+                frames = std::move(allocated);
+                explanation.task->state =
+                    "allocated the block here; the runtime freed it at the module's end";
+            }
+        }
+        if (!frames.empty())
+            at = frames.front();
+    }
+    explanation.kind = heap_.describe(problem, atEnd);
+    // The one line the run ends with names the place, not an address.
+    const std::string line = end.message.substr(0, end.message.find('\n'));
+    const size_t caller = line.find(" (called from 0x");
+    if (caller == std::string::npos || !at || (!at->function && !at->tailCall))
+        return;
+    headline_ = line.substr(0, caller) +
+                (atEnd ? ", found as the runtime freed it at the module's end (allocated in " +
+                             placeText(*at) + ")"
+                       : " (called from " + placeText(*at) + ")");
+}
+
 std::string Session::finish(const sim::RunEnd& end, ReportFields& fields) {
     if (gdb_)
         gdb_->finish(end);
     std::string text;
     if (auto explanation = reporter_.explain(end)) {
-        if (end.site && end.site->heap) {
-            // Named from the records, at the module's own call: the runtime's
-            // allocator frames above it are left out.
-            explanation->kind = heap_.describe(*end.site->heap);
-            explanation->addressInText = false;
-            if (explanation->task) {
-                auto& frames = explanation->task->frames;
-                size_t skip = 0;
-                while (skip + 1 < frames.size() && HeapRecords::inHeapCode(frames[skip]))
-                    ++skip;
-                frames.erase(frames.begin(), frames.begin() + static_cast<long>(skip));
+        if (end.site && end.site->heap)
+            explainHeapProblem(end, *explanation);
+        if (end.outcome == sim::Outcome::Deadlock) {
+            // Tasks stuck on SDL mutexes: which each waits for, and who holds it.
+            const LockReport locks(symbols_.get(), unwinder_, machine_.memory(),
+                                   machine_.kernel());
+            const std::vector<LockReport::Mutex> mutexes = locks.mutexes();
+            if (const std::string cycle = LockReport::cycle(mutexes); !cycle.empty()) {
+                explanation->kind = cycle;
+                headline_ = cycle;
             }
+            explanation->details = LockReport::lines(mutexes);
+            LockReport::addTo(fields, mutexes);
         }
         // A run that reached --until did what was asked: its one line says
         // so, and only the JSON report keeps where the tasks stood.
@@ -141,6 +224,8 @@ std::string Session::finish(const sim::RunEnd& end, ReportFields& fields) {
                              std::filesystem::path(modulePath_).filename().string());
     if (traceFile_)
         traceFile_->flush();
+    if (!options_.coveragePath.empty())
+        writeCoverage();
     return text;
 }
 

@@ -85,6 +85,8 @@ std::string StopExplanation::text() const {
             out += " (a null pointer)";
     }
     out += "\n";
+    for (const std::string& line : details)
+        out += "  " + line + "\n";
     if (task) {
         const std::vector<Frame>& frames = task->frames;
         if (!frames.empty()) {

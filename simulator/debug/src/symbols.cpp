@@ -38,7 +38,8 @@ std::string shownPath(const char* file) {
 
 // A DWARF expression of the kinds call-frame rules use, on a small stack.
 std::optional<uint32_t> evaluate(const Dwarf_Op* ops, size_t count, const Registers& regs,
-                                 std::optional<uint32_t> cfa, bool& isValue) {
+                                 std::optional<uint32_t> cfa, bool& isValue,
+                                 std::optional<uint32_t> frameBase = std::nullopt) {
     std::vector<uint32_t> stack;
     isValue = false;
     for (size_t i = 0; i < count; ++i) {
@@ -61,6 +62,10 @@ std::optional<uint32_t> evaluate(const Dwarf_Op* ops, size_t count, const Regist
             if (op.number >= 16)
                 return std::nullopt;
             stack.push_back(regs[op.number] + static_cast<uint32_t>(op.number2));
+        } else if (atom == DW_OP_fbreg) {
+            if (!frameBase)
+                return std::nullopt;
+            stack.push_back(*frameBase + static_cast<uint32_t>(op.number));
         } else if (atom == DW_OP_call_frame_cfa) {
             if (!cfa)
                 return std::nullopt;
@@ -135,11 +140,16 @@ void Symbols::readSymbols() {
         const size_t count = header.sh_entsize ? header.sh_size / header.sh_entsize : 0;
         for (size_t i = 0; data && i < count; ++i) {
             GElf_Sym sym;
-            if (!gelf_getsym(data, static_cast<int>(i), &sym) ||
-                GELF_ST_TYPE(sym.st_info) != STT_FUNC || sym.st_value == 0)
+            if (!gelf_getsym(data, static_cast<int>(i), &sym) || sym.st_value == 0)
                 continue;
             const char* name = elf_strptr(handles_->elf, header.sh_link, sym.st_name);
             if (!name || !*name)
+                continue;
+            if (GELF_ST_TYPE(sym.st_info) == STT_OBJECT && sym.st_size == 4) {
+                words_.emplace_back(demangle(name), static_cast<uint32_t>(sym.st_value));
+                continue;
+            }
+            if (GELF_ST_TYPE(sym.st_info) != STT_FUNC)
                 continue;
             functions_.push_back({name, demangle(name), static_cast<uint32_t>(sym.st_value) & ~1u,
                                   static_cast<uint32_t>(sym.st_size), (sym.st_value & 1u) != 0});
@@ -292,6 +302,215 @@ std::optional<std::string> Symbols::calledFrom(uint32_t returnAddress) const {
     return std::nullopt;
 }
 
+namespace {
+
+// The call sites made as tail calls under `scope`, in nested blocks too:
+// where each returns to, and the function it names.
+void tailCalls(Dwarf_Die* scope, std::vector<std::pair<Dwarf_Addr, std::string>>& out) {
+    constexpr int kGnuCallSite = 0x4109;
+    constexpr int kGnuTailCall = 0x2115;
+    Dwarf_Die child;
+    if (dwarf_child(scope, &child) != 0)
+        return;
+    do {
+        const int tag = dwarf_tag(&child);
+        if (tag == DW_TAG_lexical_block || tag == DW_TAG_inlined_subroutine) {
+            tailCalls(&child, out);
+            continue;
+        }
+        if (tag != DW_TAG_call_site && tag != kGnuCallSite)
+            continue;
+        Dwarf_Attribute attr;
+        bool tail = false;
+        if (!dwarf_attr(&child, DW_AT_call_tail_call, &attr) &&
+            !dwarf_attr(&child, kGnuTailCall, &attr))
+            continue;
+        dwarf_formflag(&attr, &tail);
+        Dwarf_Addr pc = 0;
+        if (!tail || (dwarf_formaddr(dwarf_attr(&child, DW_AT_call_return_pc, &attr), &pc) != 0 &&
+                      dwarf_formaddr(dwarf_attr(&child, DW_AT_low_pc, &attr), &pc) != 0))
+            continue;
+        std::string callee;
+        Dwarf_Die origin;
+        for (const int name : {DW_AT_call_origin, DW_AT_abstract_origin})
+            if (callee.empty() && dwarf_attr(&child, name, &attr) &&
+                dwarf_formref_die(&attr, &origin))
+                callee = scopeName(&origin);
+        out.emplace_back(pc, callee);
+    } while (dwarf_siblingof(&child, &child) == 0);
+}
+
+} // namespace
+
+std::optional<SourceLine> Symbols::tailCallLine(const std::string& function,
+                                                const std::string& callee) const {
+    if (!handles_->dwarf)
+        return std::nullopt;
+    const FunctionSymbol* found = nullptr;
+    for (const FunctionSymbol& f : functions_)
+        if (f.shown == function || f.name == function)
+            found = &f;
+    if (!found)
+        return std::nullopt;
+    Dwarf_Die cu;
+    std::vector<Dwarf_Die> dies = nesting(handles_->dwarf, found->start, cu);
+    std::vector<std::pair<Dwarf_Addr, std::string>> calls;
+    for (Dwarf_Die& die : dies)
+        if (dwarf_tag(&die) == DW_TAG_subprogram) {
+            tailCalls(&die, calls);
+            break;
+        }
+    std::optional<Dwarf_Addr> at;
+    for (const auto& [pc, name] : calls)
+        if (name == callee)
+            at = pc;
+    if (!at && calls.size() == 1)
+        at = calls.front().first;
+    // The return address follows the jump: the jump's line is just before it.
+    return at ? line(static_cast<uint32_t>(*at) - 1) : std::nullopt;
+}
+
+namespace {
+
+// The variable or parameter `name` among the scopes at `pc`, innermost
+// first; `function` gets the function it belongs to.
+std::optional<Dwarf_Die> findVariable(Dwarf* dwarf, const std::string& name, uint32_t pc,
+                                      Dwarf_Die& function) {
+    Dwarf_Die cu;
+    if (!dwarf_addrdie(dwarf, pc, &cu))
+        return std::nullopt;
+    Dwarf_Die* scopes = nullptr;
+    const int count = dwarf_getscopes(&cu, pc, &scopes);
+    if (count <= 0)
+        return std::nullopt;
+    std::unique_ptr<Dwarf_Die, void (*)(void*)> owned(scopes, std::free);
+    for (int i = 0; i < count; ++i) {
+        const int tag = dwarf_tag(&scopes[i]);
+        Dwarf_Die child;
+        if (dwarf_child(&scopes[i], &child) == 0) {
+            do {
+                const int kind = dwarf_tag(&child);
+                const char* text = dwarf_diename(&child);
+                if ((kind == DW_TAG_formal_parameter || kind == DW_TAG_variable) && text &&
+                    name == text) {
+                    for (int j = i; j < count; ++j)
+                        if (dwarf_tag(&scopes[j]) == DW_TAG_subprogram) {
+                            function = scopes[j];
+                            return child;
+                        }
+                    return std::nullopt;
+                }
+            } while (dwarf_siblingof(&child, &child) == 0);
+        }
+        if (tag == DW_TAG_subprogram)
+            break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<uint32_t> Symbols::variable(const std::string& name, uint32_t pc,
+                                          const Registers& regs,
+                                          const sim::GuestMemory& memory) const {
+    if (!handles_->dwarf)
+        return std::nullopt;
+    Dwarf_Die function;
+    std::optional<Dwarf_Die> found = findVariable(handles_->dwarf, name, pc, function);
+    Dwarf_Attribute attr;
+    if (!found || !dwarf_attr_integrate(&*found, DW_AT_location, &attr))
+        return std::nullopt;
+    Dwarf_Op* ops = nullptr;
+    size_t count = 0;
+    if (dwarf_getlocation_addr(&attr, pc, &ops, &count, 1) != 1 || count == 0)
+        return std::nullopt;
+    // The frame's CFA, which the frame base usually is.
+    std::optional<uint32_t> cfa;
+    Dwarf_Frame* frame = nullptr;
+    if (handles_->cfi && dwarf_cfi_addrframe(handles_->cfi, pc, &frame) == 0 && frame) {
+        std::unique_ptr<Dwarf_Frame, void (*)(void*)> ownedFrame(frame, std::free);
+        Dwarf_Op* cfaOps = nullptr;
+        size_t cfaCount = 0;
+        bool isValue = false;
+        if (dwarf_frame_cfa(frame, &cfaOps, &cfaCount) == 0 && cfaCount != 0)
+            cfa = evaluate(cfaOps, cfaCount, regs, std::nullopt, isValue);
+    }
+    std::optional<uint32_t> frameBase;
+    Dwarf_Attribute baseAttr;
+    Dwarf_Op* baseOps = nullptr;
+    size_t baseCount = 0;
+    if (dwarf_attr(&function, DW_AT_frame_base, &baseAttr) &&
+        dwarf_getlocation(&baseAttr, &baseOps, &baseCount) == 0 && baseCount != 0) {
+        bool isValue = false;
+        frameBase = evaluate(baseOps, baseCount, regs, cfa, isValue);
+    }
+    bool isValue = false;
+    const auto value = evaluate(ops, count, regs, cfa, isValue, frameBase);
+    if (!value)
+        return std::nullopt;
+    if (isValue)
+        return value;
+    if (!memory.contains(*value, 4))
+        return std::nullopt;
+    return memory.read32(*value);
+}
+
+std::optional<uint32_t> Symbols::memberOffset(const std::string& name, uint32_t pc,
+                                              const std::string& member) const {
+    if (!handles_->dwarf)
+        return std::nullopt;
+    Dwarf_Die function;
+    std::optional<Dwarf_Die> found = findVariable(handles_->dwarf, name, pc, function);
+    Dwarf_Attribute attr;
+    Dwarf_Die type;
+    if (!found || !dwarf_attr_integrate(&*found, DW_AT_type, &attr) ||
+        !dwarf_formref_die(&attr, &type))
+        return std::nullopt;
+    // Through typedefs and qualifiers to the pointer, then to the record.
+    bool pointer = false;
+    for (int depth = 0; depth < 16; ++depth) {
+        const int tag = dwarf_tag(&type);
+        if (tag == DW_TAG_structure_type || tag == DW_TAG_class_type) {
+            if (!pointer)
+                return std::nullopt;
+            if (dwarf_hasattr(&type, DW_AT_declaration)) {
+                // Declared here, defined in another unit: find the definition by name.
+                return std::nullopt;
+            }
+            Dwarf_Die child;
+            if (dwarf_child(&type, &child) != 0)
+                return std::nullopt;
+            do {
+                const char* text = dwarf_diename(&child);
+                Dwarf_Word offset = 0;
+                if (dwarf_tag(&child) == DW_TAG_member && text && member == text &&
+                    dwarf_formudata(dwarf_attr(&child, DW_AT_data_member_location, &attr),
+                                    &offset) == 0)
+                    return static_cast<uint32_t>(offset);
+            } while (dwarf_siblingof(&child, &child) == 0);
+            return std::nullopt;
+        }
+        if (tag == DW_TAG_pointer_type) {
+            if (pointer)
+                return std::nullopt;
+            pointer = true;
+        } else if (tag != DW_TAG_typedef && tag != DW_TAG_const_type &&
+                   tag != DW_TAG_volatile_type) {
+            return std::nullopt;
+        }
+        if (!dwarf_attr_integrate(&type, DW_AT_type, &attr) || !dwarf_formref_die(&attr, &type))
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::string Symbols::variableHolding(uint32_t value, const sim::GuestMemory& memory) const {
+    for (const auto& [name, address] : words_)
+        if (memory.contains(address, 4) && memory.read32(address) == value)
+            return name;
+    return {};
+}
+
 bool Symbols::unwind(const sim::GuestMemory& memory, const Registers& callee,
                      Registers& caller) const {
     if (!handles_->cfi)
@@ -334,6 +553,10 @@ bool Symbols::unwind(const sim::GuestMemory& memory, const Registers& callee,
         return false;
     caller[15] = caller[returnColumn];
     return true;
+}
+
+std::string shownSourcePath(const char* file) {
+    return shownPath(file);
 }
 
 std::unique_ptr<Symbols> loadSymbolsFor(const std::string& module, const std::string& given,

@@ -24,6 +24,7 @@ struct Case {
     std::string status;
     std::string problem; // "failure", "error" or empty
     std::string message;
+    std::string type;
 };
 
 // The XML text of an attribute value back as plain text.
@@ -38,10 +39,11 @@ std::string unescaped(std::string text) {
 
 std::vector<Case> casesOf(const std::string& xml) {
     static const std::regex testcase(
-        R"re(<testcase classname="[^"]*" name="([^"]*)" time="[0-9.]+" status="(-?[0-9]+)"(/>|>\s*<(failure|error) message="([^"]*)"))re");
+        R"re(<testcase classname="[^"]*" name="([^"]*)" time="[0-9.]+" status="(-?[0-9]+)"(/>|>\s*<(failure|error) message="([^"]*)" type="([^"]*)"))re");
     std::vector<Case> cases;
     for (std::sregex_iterator it(xml.begin(), xml.end(), testcase), end; it != end; ++it)
-        cases.push_back({unescaped((*it)[1]), (*it)[2], (*it)[4], unescaped((*it)[5])});
+        cases.push_back({unescaped((*it)[1]), (*it)[2], (*it)[4], unescaped((*it)[5]),
+                         unescaped((*it)[6])});
     return cases;
 }
 
@@ -78,9 +80,11 @@ class Junit : public ::testing::Test {
 
 } // namespace
 
-// Each kind of ending becomes one testcase with its status: a pass, a
-// module's own result, a guest fault whose message went to its --log, a line
-// the simulator refuses, a missing module, and a picture that differs.
+// Each kind of ending becomes one testcase with its status, and a failure
+// type that says what happened: a pass, a module's own result, a guest fault
+// whose message went to its --log, a line the simulator refuses, a missing
+// module, a picture that differs, a hang, a deadlock and a time limit (none
+// of which the module "returned", whatever their status).
 TEST_F(Junit, EachScenarioIsATestcaseWithItsStatusAndFirstMessage) {
     if (!fs::exists(program("basics")))
         GTEST_SKIP() << "build the console tree first";
@@ -94,6 +98,8 @@ TEST_F(Junit, EachScenarioIsATestcaseWithItsStatusAndFirstMessage) {
 
     // (misbehave.app picks what to do by its own file name: copy it.)
     fs::copy_file(program("misbehave"), dir_ / "null.app");
+    fs::copy_file(program("misbehave"), dir_ / "spin.app");
+    fs::copy_file(program("misbehave"), dir_ / "deadlock.app");
     std::ofstream(dir_ / "ci batch.txt")
         << "# passes <quietly> & \"well\"\n"
         << "--result-status 0 " << program("basics") << "\n"
@@ -107,7 +113,13 @@ TEST_F(Junit, EachScenarioIsATestcaseWithItsStatusAndFirstMessage) {
         << file("missing.app") << "\n"
         << "# another picture\n"
         << "--expect-screenshot frame:1:" << file("other.png") << " " << program("display")
-        << "\n";
+        << "\n"
+        << "# spins\n"
+        << "--watchdog 1s " << file("spin.app") << "\n"
+        << "# waits for ever\n"
+        << "--deadlock-after 1s " << file("deadlock.app") << "\n"
+        << "# spins to the end\n"
+        << "--until 1s " << file("spin.app") << "\n";
     const std::string report = file("out/results.xml");
     fs::create_directories(dir_ / "out");
     const sim_support::Outcome o =
@@ -116,23 +128,30 @@ TEST_F(Junit, EachScenarioIsATestcaseWithItsStatusAndFirstMessage) {
     expectValid(report);
 
     const std::string xml = sim_support::readFile(report);
-    EXPECT_NE(xml.find(R"(<testsuite name="ci batch.txt" tests="6" failures="3" errors="2")"),
+    EXPECT_NE(xml.find(R"(<testsuite name="ci batch.txt" tests="9" failures="6" errors="2")"),
               std::string::npos)
         << xml;
     const std::vector<Case> cases = casesOf(xml);
-    ASSERT_EQ(cases.size(), 6u) << xml;
+    ASSERT_EQ(cases.size(), 9u) << xml;
     const struct {
         const char* name;
         const char* status;
         const char* problem;
         const char* says; // in the message
+        const char* type;
     } expected[] = {
-        {"passes <quietly> & \"well\"", "0", "", ""},
-        {"line 4", "42", "failure", "exit status 42: the module returned 42"},
-        {"faults, told in its log", "68", "failure", "read of 0x00000020"},
-        {"a bad line", "64", "error", "unknown option '--bogus'"},
-        {"no module", "66", "error", "missing.app"},
-        {"another picture", "74", "failure", "differs from"},
+        {"passes <quietly> & \"well\"", "0", "", "", ""},
+        {"line 4", "42", "failure", "exit status 42: the module returned 42",
+         "exit status 42: the module returned 42"},
+        {"faults, told in its log", "68", "failure", "read of 0x00000020",
+         "exit status 68: guest fault"},
+        {"a bad line", "64", "error", "unknown option '--bogus'", "exit status 64: usage error"},
+        {"no module", "66", "error", "missing.app",
+         "exit status 66: module file cannot be read"},
+        {"another picture", "74", "failure", "differs from", "exit status 74: picture differs"},
+        {"spins", "75", "failure", "hang: ", "exit status 75: hang"},
+        {"waits for ever", "71", "failure", "deadlock: ", "exit status 71: deadlock"},
+        {"spins to the end", "69", "failure", "time limit", "exit status 69: time limit"},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(expected[i].name);
@@ -141,6 +160,9 @@ TEST_F(Junit, EachScenarioIsATestcaseWithItsStatusAndFirstMessage) {
         EXPECT_EQ(cases[i].problem, expected[i].problem);
         EXPECT_NE(cases[i].message.find(expected[i].says), std::string::npos) << cases[i].message;
         EXPECT_EQ(cases[i].message.find('\n'), std::string::npos) << "one line only";
+        EXPECT_EQ(cases[i].type, expected[i].type);
+        if (std::string(expected[i].type).find("returned") == std::string::npos)
+            EXPECT_EQ(xml.find("returned " + cases[i].status), std::string::npos) << xml;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Dynarmic {
 enum class HaltReason : std::uint32_t;
@@ -54,6 +55,15 @@ struct WatchHit {
     uint32_t address = 0;
     uint32_t size = 0;
     bool write = false;
+};
+
+// How often a piece of translated code ran, for coverage: the instructions
+// from `start` to `last` (the address of the last of them) ran `count` times,
+// all of them each time (a fault in between aside).
+struct BlockCount {
+    uint32_t start = 0;
+    uint32_t last = 0;
+    uint64_t count = 0;
 };
 
 // Receives the supervisor calls the guest makes. It may read and change the
@@ -107,6 +117,15 @@ class Cpu {
     // it was translated: what clearing the whole cache would change, at a
     // fraction of the cost, since the code that stayed the same is kept.
     void dropChangedCode();
+
+    // From now on each block of translated code counts its runs, at a few
+    // host instructions a block; the code translated before is translated
+    // again. The guest's timing does not change. False when this build of
+    // the simulator cannot count.
+    bool countBlocks();
+    // The blocks that ran since counting started or the counts were zeroed.
+    std::vector<BlockCount> blockCounts() const;
+    void zeroBlockCounts();
 
     const std::optional<CpuFault>& fault() const { return fault_; }
     // Host time spent in run() and step() so far, and in the services they called.

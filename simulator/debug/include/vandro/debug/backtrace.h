@@ -24,7 +24,8 @@ struct Frame {
     // with its own line, and the next frame is its caller at the same pc.
     std::string inlined;
     // A function that left by a tail call: known only from the call-site
-    // record of the next frame's call, it has no pc or line of its own.
+    // record of the next frame's call, it has no pc of its own; its line is
+    // the tail call's, where its call-site records tell it.
     bool tailCall = false;
 
     // Where the frame's code lies: a caller's line is the call's, just before the pc.
@@ -52,11 +53,22 @@ class Unwinder {
     // profiles.
     std::vector<uint32_t> addresses(const sim::CpuContext& context, bool pcIsReturn,
                                     size_t limit) const;
+    // Each frame's registers as far as the unwinding restores them (the
+    // callee-saved ones and sp; pc is the frame's, as addresses() gives it
+    // without bit 0).
+    std::vector<Registers> frameRegisters(const sim::CpuContext& context, bool pcIsReturn,
+                                          size_t limit) const;
+    // The frames of addresses() taken before: inlined functions and callers
+    // that tail-called (with the tail call's line) are frames too.
+    std::vector<Frame> frames(const std::vector<uint32_t>& addresses) const;
     Frame symbolise(uint32_t pc, bool returnAddress) const;
     // The frame at `pc` with the functions inlined there before it.
     std::vector<Frame> expand(uint32_t pc, bool returnAddress) const;
 
   private:
+    template <typename Visit>
+    void walk(const sim::CpuContext& context, bool pcIsReturn, size_t limit, Visit&& visit) const;
+
     const Symbols* symbols_;
     const sim::GuestMemory& memory_;
 };

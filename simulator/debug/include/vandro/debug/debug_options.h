@@ -18,6 +18,8 @@ struct DebugOptions {
     std::string tracePath;                // empty: standard error
     std::set<std::string> traceOnly;      // --trace-filter
     bool traceRuntime = false;            // --trace-runtime: the runtime's heap and locks too
+    std::string coveragePath;             // --coverage: the lcov tracefile the run adds to
+    bool coverageAll = false;             // --coverage-all: the SDK's libraries too
 };
 
 } // namespace vandro::debug

@@ -42,8 +42,12 @@ class HeapRecords {
     // A frame of the runtime's allocator or deallocator (the C++ ones too).
     static bool inHeapCode(const Frame& frame);
     Frame freeSite(const std::vector<uint32_t>& stack) const;
-    // The problem in words, the sites included where they are known.
-    std::string describe(const sim::HeapProblem& problem) const;
+    // The problem in words, the sites included where they are known;
+    // `freedAtEnd`: the runtime gave the block back as the module ended.
+    std::string describe(const sim::HeapProblem& problem, bool freedAtEnd = false) const;
+    // The stack that allocated the problem's block, from the module's own
+    // call on (the allocator's frames left out); empty when unknown.
+    std::vector<Frame> allocationFrames(const sim::HeapProblem& problem) const;
     void addTo(ReportFields& fields, const std::string& prefix,
                const sim::HeapProblem& problem) const;
     // Guards found written at the end, in the blocks still held.

@@ -49,9 +49,15 @@ class Session : public sim::DebugHook {
     void serviceCalled(const sim::ServiceCallRecord& call) override;
 
     const Symbols* symbols() const { return symbols_.get(); }
+    // The run's one-line ending, `given` as the machine put it, told in the
+    // module's own terms where finish() could (a function and line for an
+    // address).
+    std::string headline(const std::string& given) const { return headline_.value_or(given); }
 
   private:
     std::string taskName(const sim::Task& task) const;
+    void writeCoverage();
+    void explainHeapProblem(const sim::RunEnd& end, StopExplanation& explanation);
 
     const DebugOptions options_;
     sim::Machine& machine_;
@@ -67,6 +73,7 @@ class Session : public sim::DebugHook {
     std::optional<Profiler> profiler_;
     std::optional<Watchdog> watchdog_;
     std::unique_ptr<GdbStub> gdb_;
+    std::optional<std::string> headline_;
 };
 
 } // namespace vandro::debug

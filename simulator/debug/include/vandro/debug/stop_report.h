@@ -36,6 +36,7 @@ struct StopExplanation {
     bool addressInText = true; // false when the kind names the address itself
     std::optional<TaskPlace> task; // the faulting, aborting or spinning task
     std::vector<TaskPlace> others; // every other task, for a deadlock or a hang
+    std::vector<std::string> details; // lines under the kind (the locks of a deadlock)
 
     std::string text() const;
     void addTo(ReportFields& fields) const;

@@ -59,6 +59,23 @@ class Symbols {
     // The function a call returning to `returnAddress` called, from the
     // debug information's call-site records (optimised code has them).
     std::optional<std::string> calledFrom(uint32_t returnAddress) const;
+    // The line of the tail call by which `function` (as shown) left for
+    // `callee`: its call-site record to `callee`, or its only tail call.
+    std::optional<SourceLine> tailCallLine(const std::string& function,
+                                           const std::string& callee) const;
+
+    // The value of the variable or parameter `name` in scope at `pc` (a
+    // caller's frame: the pc of its call), from the frame's registers and
+    // memory as its location says; none where the location is unknown there.
+    std::optional<uint32_t> variable(const std::string& name, uint32_t pc, const Registers& regs,
+                                     const sim::GuestMemory& memory) const;
+    // The offset of `member` in the record that the pointer `name` in scope
+    // at `pc` points to.
+    std::optional<uint32_t> memberOffset(const std::string& name, uint32_t pc,
+                                         const std::string& member) const;
+    // The module's variable (a data symbol of one word) that holds `value`
+    // in memory, as linked; empty when none does.
+    std::string variableHolding(uint32_t value, const sim::GuestMemory& memory) const;
 
     // The caller's registers from the callee's, by the call-frame rules for
     // `pc`; false when there is no rule for it or memory does not answer.
@@ -72,7 +89,12 @@ class Symbols {
     std::unique_ptr<Handles> handles_;
     void* dwarf_ = nullptr; // Dwarf*, when the file has debug information
     std::vector<FunctionSymbol> functions_; // by start address
+    std::vector<std::pair<std::string, uint32_t>> words_; // one-word data symbols
 };
+
+// A source's path as reports show it: relative ones ("./src/x.c", from a
+// build that mapped its folders away) normalised to "src/x.c".
+std::string shownSourcePath(const char* file);
 
 // Finds the debug twin beside a module (`NAME.app.debug`), or takes the one
 // given; falls back to the module itself, whose symbol table survives.
