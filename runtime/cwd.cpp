@@ -111,4 +111,10 @@ char* getcwd(char* buf, size_t size) {
     return buf;
 }
 
+// glibc's: the current folder in a new block (PWD is not consulted: the
+// runtime keeps the folder itself).
+char* get_current_dir_name(void) {
+    return getcwd(nullptr, 0);
+}
+
 } // extern "C"

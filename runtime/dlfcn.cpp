@@ -57,4 +57,13 @@ int dladdr(const void* address, Dl_info* info) {
     return 0;
 }
 
+// No handle was ever given out: nothing to tell of one.
+int dlinfo(void* handle, int request, void* info) {
+    (void)handle;
+    (void)request;
+    (void)info;
+    fail("%s", "dlinfo: invalid handle: nothing was loaded");
+    return -1;
+}
+
 } // extern "C"

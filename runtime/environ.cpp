@@ -4,6 +4,7 @@
 #include "runtime/system.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 extern "C" {
 // picolibc's own, renamed in the module's copy of it (runtime/libc.names).
@@ -48,6 +49,26 @@ int unsetenv(const char* name) {
 int putenv(char* text) {
     fill();
     return __picolibc_putenv(text);
+}
+
+// Every variable removed, HOME and the user's names too; environ is then
+// empty, as glibc leaves it (a null list).
+int clearenv(void) {
+    fill();
+    while (environ != nullptr && environ[0] != nullptr) {
+        char name[256];
+        const char* entry = environ[0];
+        size_t length = 0;
+        while (entry[length] != '\0' && entry[length] != '=' && length + 1 < sizeof name) {
+            name[length] = entry[length];
+            ++length;
+        }
+        name[length] = '\0';
+        // A name too long for the copy would stay: stop there.
+        if (__picolibc_unsetenv(name) != 0 || environ[0] == entry)
+            return -1;
+    }
+    return 0;
 }
 
 } // extern "C"

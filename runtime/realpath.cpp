@@ -99,4 +99,9 @@ ssize_t readlink(const char* path, char* buf, size_t size) {
     return -1;
 }
 
+// glibc's: realpath into a new block.
+char* canonicalize_file_name(const char* path) {
+    return realpath(path, nullptr);
+}
+
 } // extern "C"

@@ -95,6 +95,104 @@ char* getlogin(void) {
     return _user_name;
 }
 
+// The database holds the one user.
+static bool _user_listed;
+
+struct passwd* getpwent(void) {
+    if (_user_listed)
+        return nullptr;
+    _user_listed = true;
+    return record();
+}
+
+void setpwent(void) {
+    _user_listed = false;
+}
+
+void endpwent(void) {
+    _user_listed = false;
+}
+
+// Every string of the copy goes into the caller's buffer; ERANGE when it is
+// too small, as glibc answers.
+static int copyUser(struct passwd* found, struct passwd* into, char* buffer, size_t size,
+                    struct passwd** result) {
+    *result = nullptr;
+    if (found == nullptr)
+        return 0;
+    const char* texts[] = {found->pw_name, found->pw_passwd, found->pw_gecos, found->pw_dir,
+                           found->pw_shell};
+    char* copies[5];
+    size_t used = 0;
+    for (int i = 0; i < 5; ++i) {
+        const size_t length = strlen(texts[i]) + 1;
+        if (used + length > size)
+            return ERANGE;
+        copies[i] = buffer + used;
+        memcpy(copies[i], texts[i], length);
+        used += length;
+    }
+    *into = *found;
+    into->pw_name = copies[0];
+    into->pw_passwd = copies[1];
+    into->pw_gecos = copies[2];
+    into->pw_comment = copies[2];
+    into->pw_dir = copies[3];
+    into->pw_shell = copies[4];
+    *result = into;
+    return 0;
+}
+
+int getpwuid_r(uid_t uid, struct passwd* into, char* buffer, size_t size, struct passwd** result) {
+    return copyUser(getpwuid(uid), into, buffer, size, result);
+}
+
+int getpwnam_r(const char* name, struct passwd* into, char* buffer, size_t size,
+               struct passwd** result) {
+    return copyUser(getpwnam(name), into, buffer, size, result);
+}
+
+// L_cuserid bytes, as <stdio.h> promises the caller's buffer holds.
+char* cuserid(char* name) {
+    static char kept[sizeof _user_name];
+    char* into = name != nullptr ? name : kept;
+    memcpy(into, _user_name, sizeof _user_name);
+    return into;
+}
+
+// Real and effective identities together: each may stay or become the one
+// user (-1 leaves it), as for setuid.
+int setreuid(uid_t real, uid_t effective) {
+    if ((real != static_cast<uid_t>(-1) && become(real) != 0) ||
+        (effective != static_cast<uid_t>(-1) && become(effective) != 0))
+        return -1;
+    return 0;
+}
+
+int setregid(gid_t real, gid_t effective) {
+    return setreuid(real, effective);
+}
+
+int setresuid(uid_t real, uid_t effective, uid_t saved) {
+    if (setreuid(real, effective) != 0 || (saved != static_cast<uid_t>(-1) && become(saved) != 0))
+        return -1;
+    return 0;
+}
+
+int setresgid(gid_t real, gid_t effective, gid_t saved) {
+    return setresuid(real, effective, saved);
+}
+
+int getresuid(uid_t* real, uid_t* effective, uid_t* saved) {
+    *real = *effective = *saved = VANDRO_USER_ID;
+    return 0;
+}
+
+int getresgid(gid_t* real, gid_t* effective, gid_t* saved) {
+    *real = *effective = *saved = VANDRO_USER_ID;
+    return 0;
+}
+
 const char* _user_home_folder(void) {
     return record()->pw_dir;
 }

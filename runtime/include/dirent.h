@@ -38,6 +38,9 @@ struct dirent {
 typedef struct _dir_t DIR;
 
 DIR* opendir(const char* name);
+/* No descriptor is a folder (open takes files only): fdopendir fails with
+   ENOTDIR, or EBADF when the descriptor is not open (runtime/at_folder.cpp). */
+DIR* fdopendir(int fd);
 struct dirent* readdir(DIR* dir);
 int readdir_r(DIR* dir, struct dirent* entry, struct dirent** result);
 void rewinddir(DIR* dir);

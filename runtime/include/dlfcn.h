@@ -32,6 +32,7 @@ void* dlsym(void* __restrict handle, const char* __restrict name);
 int dlclose(void* handle);
 char* dlerror(void);
 int dladdr(const void* address, Dl_info* info);
+int dlinfo(void* __restrict handle, int request, void* __restrict info);
 
 #ifdef __cplusplus
 }

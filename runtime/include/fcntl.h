@@ -56,6 +56,35 @@ struct flock {
     pid_t l_pid;
 };
 
+/* The *at calls name files from the current folder (AT_FDCWD) or by a
+   full path: no descriptor is a folder (runtime/at_folder.cpp). */
+#ifndef AT_FDCWD
+#define AT_FDCWD -2
+#define AT_EACCESS 1
+#define AT_SYMLINK_NOFOLLOW 2
+#define AT_SYMLINK_FOLLOW 4
+#define AT_REMOVEDIR 8
+#endif
+
+/* Advice on a file's use may be ignored, and is (runtime/fadvise.cpp).
+   vmsplice moves pages into a pipe the kernel would share: not built here
+   (ENOSYS). */
+#define POSIX_FADV_NORMAL 0
+#define POSIX_FADV_RANDOM 1
+#define POSIX_FADV_SEQUENTIAL 2
+#define POSIX_FADV_WILLNEED 3
+#define POSIX_FADV_DONTNEED 4
+#define POSIX_FADV_NOREUSE 5
+#ifdef __cplusplus
+extern "C" {
+#endif
+int posix_fadvise(int fd, off_t offset, off_t length, int advice);
+struct iovec;
+ssize_t vmsplice(int fd, const struct iovec* vector, unsigned long count, unsigned int flags);
+#ifdef __cplusplus
+}
+#endif
+
 /* glibc's *64 names for the GNU dialect (runtime/large_file.h). */
 #include "runtime/large_file.h"
 

@@ -167,6 +167,47 @@ int pthread_key_delete(pthread_key_t key);
 void* pthread_getspecific(pthread_key_t key);
 int pthread_setspecific(pthread_key_t key, const void* value);
 
+
+/* Spin locks, names, signals to a thread, scheduling and cancellation
+   (runtime/pthread_extras.cpp). A spin lock waits as sched_yield does, a tick
+   at a time, so that the holder runs meanwhile. Threads run under SCHED_OTHER
+   at priority 0 only. Cancellation is not built: pthread_cancel fails with
+   ENOSYS, so no request is ever pending and the cancel state and type are
+   only recorded; the cleanup handlers run when popped with a nonzero
+   argument, as they would after every normal return. */
+typedef volatile int pthread_spinlock_t;
+int pthread_spin_init(pthread_spinlock_t* lock, int pshared);
+int pthread_spin_destroy(pthread_spinlock_t* lock);
+int pthread_spin_lock(pthread_spinlock_t* lock);
+int pthread_spin_trylock(pthread_spinlock_t* lock);
+int pthread_spin_unlock(pthread_spinlock_t* lock);
+
+int pthread_setname_np(pthread_t thread, const char* name);
+int pthread_getname_np(pthread_t thread, char* name, size_t size);
+int pthread_kill(pthread_t thread, int sig);
+int pthread_setschedparam(pthread_t thread, int policy, const struct sched_param* param);
+int pthread_getschedparam(pthread_t thread, int* policy, struct sched_param* param);
+int pthread_setschedprio(pthread_t thread, int priority);
+
+#define PTHREAD_CANCEL_ENABLE 0
+#define PTHREAD_CANCEL_DISABLE 1
+#define PTHREAD_CANCEL_DEFERRED 0
+#define PTHREAD_CANCEL_ASYNCHRONOUS 1
+#define PTHREAD_CANCELED ((void*)-1)
+int pthread_cancel(pthread_t thread);
+int pthread_setcancelstate(int state, int* old);
+int pthread_setcanceltype(int type, int* old);
+void pthread_testcancel(void);
+
+#define pthread_cleanup_push(routine, arg) \
+    {                                      \
+        void (*__cleanup_routine)(void*) = (routine); \
+        void* __cleanup_arg = (arg);
+#define pthread_cleanup_pop(execute)         \
+        if (execute)                         \
+            __cleanup_routine(__cleanup_arg); \
+    }
+
 #ifdef __cplusplus
 }
 #endif

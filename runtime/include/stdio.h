@@ -12,6 +12,7 @@
 
 #include <stdarg.h>
 #include <stddef.h>
+#include <sys/types.h> /* ssize_t, off_t, as glibc's <stdio.h> gives them */
 
 /* FILE first: the compiler takes its built-in stream functions' FILE from it.
    picolibc's other headers (wchar.h) know it as __FILE. */
@@ -64,6 +65,41 @@ int ungetc(int c, FILE* stream);
    ECHILD (runtime/popen.cpp). */
 FILE* popen(const char* command, const char* mode);
 int pclose(FILE* stream);
+
+
+/* glibc's line readers and stream extras (runtime/getdelim.cpp,
+   runtime/stdio_unlocked.cpp). The *_unlocked names are the locked calls:
+   each of the runtime's stream calls is whole on its own, and flockfile holds
+   one lock that every stream shares, so that a run of calls from one thread
+   is not interleaved with another thread's run. Streams are byte streams:
+   fwide answers byte orientation and cannot change it. */
+ssize_t getdelim(char** line, size_t* size, int delimiter, FILE* stream);
+ssize_t getline(char** line, size_t* size, FILE* stream);
+void flockfile(FILE* stream);
+int ftrylockfile(FILE* stream);
+void funlockfile(FILE* stream);
+int getc_unlocked(FILE* stream);
+int getchar_unlocked(void);
+int fgetc_unlocked(FILE* stream);
+int putc_unlocked(int c, FILE* stream);
+int putchar_unlocked(int c);
+int fputc_unlocked(int c, FILE* stream);
+int fputs_unlocked(const char* text, FILE* stream);
+char* fgets_unlocked(char* s, int n, FILE* stream);
+size_t fread_unlocked(void* ptr, size_t size, size_t count, FILE* stream);
+size_t fwrite_unlocked(const void* ptr, size_t size, size_t count, FILE* stream);
+int fflush_unlocked(FILE* stream);
+int feof_unlocked(FILE* stream);
+int ferror_unlocked(FILE* stream);
+void clearerr_unlocked(FILE* stream);
+int fileno_unlocked(FILE* stream);
+int getw(FILE* stream);
+int putw(int word, FILE* stream);
+/* The one user's name (runtime/user.cpp). */
+#define L_cuserid 9
+char* cuserid(char* name);
+/* The console keeps no temporary files: tempnam gives nothing (ENOSYS). */
+char* tempnam(const char* folder, const char* prefix);
 
 #ifdef __cplusplus
 }

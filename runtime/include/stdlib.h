@@ -17,4 +17,15 @@
 #include <sys/types.h>
 #endif
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+/* glibc's: the environment emptied (runtime/environ.cpp), realpath's
+   result in a new block (runtime/realpath.cpp). */
+int clearenv(void);
+char* canonicalize_file_name(const char* path);
+#ifdef __cplusplus
+}
+#endif
+
 #endif

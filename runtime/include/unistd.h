@@ -17,6 +17,20 @@
 
 #include "runtime/unistd_api.h"
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+/* A Linux kernel's calls by number: none here (ENOSYS, runtime/kernel_absent.cpp). */
+long syscall(long number, ...);
+/* Identities of the one user (runtime/user.cpp). */
+int setresuid(uid_t real, uid_t effective, uid_t saved);
+int setresgid(gid_t real, gid_t effective, gid_t saved);
+int getresuid(uid_t* real, uid_t* effective, uid_t* saved);
+int getresgid(gid_t* real, gid_t* effective, gid_t* saved);
+#ifdef __cplusplus
+}
+#endif
+
 /* glibc's *64 names for the GNU dialect (runtime/large_file.h). */
 #include "runtime/large_file.h"
 

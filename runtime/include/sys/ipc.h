@@ -29,6 +29,10 @@ struct ipc_perm {
     unsigned short __seq;
 };
 
+/* A key from a file's number and a project byte, as glibc makes it
+   (runtime/ftok.cpp); -1 when the file does not exist. */
+key_t ftok(const char* path, int project);
+
 #ifdef __cplusplus
 }
 #endif

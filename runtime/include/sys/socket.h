@@ -130,6 +130,16 @@ int getpeername(int fd, struct sockaddr* __restrict address, socklen_t* __restri
 int shutdown(int fd, int how);
 int sockatmark(int fd);
 
+/* Several messages at once, as recvmsg and sendmsg each (runtime/socket_many.cpp). */
+struct mmsghdr {
+    struct msghdr msg_hdr;
+    unsigned int msg_len;
+};
+struct timespec;
+int recvmmsg(int fd, struct mmsghdr* messages, unsigned int count, int flags,
+             struct timespec* timeout);
+int sendmmsg(int fd, struct mmsghdr* messages, unsigned int count, int flags);
+
 #ifdef __cplusplus
 }
 #endif

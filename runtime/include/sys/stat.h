@@ -18,6 +18,8 @@ extern "C" {
 #endif
 /* The C library declares it only for some systems. */
 int lstat(const char* __restrict path, struct stat* __restrict buf);
+/* The drive makes no special files: refused with EPERM (runtime/link.cpp). */
+int mknod(const char* path, mode_t mode, dev_t device);
 #ifdef __cplusplus
 }
 #endif

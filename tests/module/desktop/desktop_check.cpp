@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
     runMessages();
     runHabits();
     runAbsent();
+    runMoreAbsent();
     rmdir("desktop_dir");
     struct stat info;
     debug_printf("desktop: cleaned %s\n", stat("desktop_dir", &info) == -1 ? "yes" : "no");

@@ -35,6 +35,7 @@ void runOptions();
 void runMessages();
 void runHabits();
 void runAbsent();
+void runMoreAbsent();
 #endif
 
 #endif

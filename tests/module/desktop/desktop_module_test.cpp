@@ -83,7 +83,8 @@ TEST_P(DesktopGroup, EveryCasePasses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, DesktopGroup,
-                         testing::Values("options", "messages", "habits", "absent"),
+                         testing::Values("options", "messages", "habits", "absent", "refused",
+                                         "provided"),
                          [](const auto& info) { return std::string(info.param); });
 
 TEST(DesktopCheck, EndsCleanLeavingNothingBehind) {
@@ -131,6 +132,9 @@ const Message messages[] = {
     {"Interrupt", 1},
     {"info: Bus error", 1},
     {"resolve: Unknown host", 1},
+    // syslog writes to the debug console; what the mask filters never comes.
+    {"more[1]: syslog 3: No such file or directory", 1},
+    {"more[1]: syslog masked", 0},
 };
 
 class DesktopMessage : public testing::TestWithParam<Message> {};
