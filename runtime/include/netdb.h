@@ -79,6 +79,7 @@ struct addrinfo {
 #define EAI_SYSTEM (-11)
 #define EAI_OVERFLOW (-12)
 
+#define NETDB_INTERNAL (-1)
 #define HOST_NOT_FOUND 1
 #define TRY_AGAIN 2
 #define NO_RECOVERY 3
@@ -98,6 +99,16 @@ int getnameinfo(const struct sockaddr* __restrict address, socklen_t length,
 struct hostent* gethostbyname(const char* name);
 struct hostent* gethostbyname2(const char* name, int family);
 struct hostent* gethostbyaddr(const void* address, socklen_t length, int family);
+/* The same answers in the caller's buffer (runtime/netdb_r.cpp). */
+int gethostbyname_r(const char* __restrict name, struct hostent* __restrict into,
+                    char* __restrict buffer, size_t size, struct hostent** __restrict result,
+                    int* __restrict error);
+int gethostbyname2_r(const char* __restrict name, int family, struct hostent* __restrict into,
+                     char* __restrict buffer, size_t size, struct hostent** __restrict result,
+                     int* __restrict error);
+int gethostbyaddr_r(const void* __restrict address, socklen_t length, int family,
+                    struct hostent* __restrict into, char* __restrict buffer, size_t size,
+                    struct hostent** __restrict result, int* __restrict error);
 struct servent* getservbyname(const char* name, const char* protocol);
 struct servent* getservbyport(int port, const char* protocol);
 struct protoent* getprotobyname(const char* name);

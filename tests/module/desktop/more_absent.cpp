@@ -14,6 +14,7 @@
 #include <ifaddrs.h>
 #include <mntent.h>
 #include <mqueue.h>
+#include <netdb.h>
 #include <net/if.h>
 #include <pthread.h>
 #include <pwd.h>
@@ -470,7 +471,25 @@ bool fstatatFromTheCurrentFolder() {
     return fstatat(AT_FDCWD, kFile, &a, 0) == 0 && stat(kFile, &b) == 0 && a.st_size == b.st_size;
 }
 
+// A dotted address is its own host; any name is not found; a buffer too
+// small asks for a larger one.
+bool reentrantHostLookups() {
+    struct hostent entry;
+    struct hostent* found = nullptr;
+    char buffer[64], tiny[8];
+    int error = -5;
+    bool ok = gethostbyname_r("10.0.0.7", &entry, buffer, sizeof buffer, &found, &error) == 0 &&
+              found == &entry && error == 0 && strcmp(entry.h_name, "10.0.0.7") == 0 &&
+              entry.h_length == 4 && static_cast<unsigned char>(entry.h_addr_list[0][3]) == 7 &&
+              entry.h_addr_list[1] == nullptr && entry.h_aliases[0] == nullptr;
+    ok = ok && gethostbyname_r("10.0.0.7", &entry, tiny, sizeof tiny, &found, &error) == ERANGE &&
+         found == nullptr;
+    return ok && gethostbyname_r("example.org", &entry, buffer, sizeof buffer, &found, &error) != 0 &&
+           found == nullptr && error == HOST_NOT_FOUND;
+}
+
 const Check kProvided[] = {
+    {"gethostbyname_r", reentrantHostLookups},
     {"getline", getlineReadsEveryLine},
     {"getdelim", getdelimSplitsOnItsByte},
     {"unlocked_streams", unlockedStreamsWrite},
