@@ -253,6 +253,19 @@ bool streamsAreByteOriented() {
     return fwide(stdout, 0) < 0 && fwide(stdout, 1) < 0;
 }
 
+// Wide characters reach a byte stream as their multibyte bytes (ASCII here).
+bool wideCharactersWriteTheirBytes() {
+    FILE* f = fopen(kFile, "w");
+    bool ok = fputwc(L'w', f) == L'w' && fputwc_unlocked(L'i', f) == L'i' &&
+              fputws(L"de", f) == 0;
+    fclose(f);
+    char text[8] = {};
+    f = fopen(kFile, "r");
+    fread(text, 1, sizeof text - 1, f);
+    fclose(f);
+    return ok && strcmp(text, "wide") == 0;
+}
+
 bool preadLeavesTheOffset() {
     int fd = open(kFile, O_RDWR | O_CREAT | O_TRUNC, 0644);
     bool ok = write(fd, "0123456789", 10) == 10 && lseek(fd, 2, SEEK_SET) == 2;
@@ -495,6 +508,7 @@ const Check kProvided[] = {
     {"unlocked_streams", unlockedStreamsWrite},
     {"getw_putw", getwReadsWhatPutwWrote},
     {"fwide", streamsAreByteOriented},
+    {"wide_characters", wideCharactersWriteTheirBytes},
     {"pread_pwrite", preadLeavesTheOffset},
     {"truncate", truncateShortensAFile},
     {"pathconf", pathconfAnswersTheDrive},
