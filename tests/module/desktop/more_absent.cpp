@@ -10,6 +10,7 @@
 #include <errno.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <glob.h>
 #include <grp.h>
 #include <ifaddrs.h>
 #include <mntent.h>
@@ -501,7 +502,37 @@ bool reentrantHostLookups() {
            found == nullptr && error == HOST_NOT_FOUND;
 }
 
+// Names matched in a folder, sorted; what matches nothing is an error
+// unless GLOB_NOCHECK gives the pattern back; GLOB_MARK marks folders.
+bool globMatchesInFolders() {
+    const char* made[] = {"desktop_dir/g2.txt", "desktop_dir/g1.txt", "desktop_dir/g1.dat"};
+    for (const char* name : made)
+        fclose(fopen(name, "w"));
+    glob_t g;
+    bool ok = glob("desktop_dir/g*.txt", 0, nullptr, &g) == 0 && g.gl_pathc == 2 &&
+              strcmp(g.gl_pathv[0], "desktop_dir/g1.txt") == 0 &&
+              strcmp(g.gl_pathv[1], "desktop_dir/g2.txt") == 0 && g.gl_pathv[2] == nullptr;
+    ok = ok && glob("desktop_dir/g1.?at", GLOB_APPEND, nullptr, &g) == 0 && g.gl_pathc == 3 &&
+         strcmp(g.gl_pathv[2], "desktop_dir/g1.dat") == 0;
+    globfree(&g);
+    ok = ok && glob("desktop_dir/none*", 0, nullptr, &g) == GLOB_NOMATCH;
+    globfree(&g);
+    ok = ok && glob("desktop_dir/none*", GLOB_NOCHECK, nullptr, &g) == 0 && g.gl_pathc == 1 &&
+         strcmp(g.gl_pathv[0], "desktop_dir/none*") == 0;
+    globfree(&g);
+    g.gl_offs = 2;
+    ok = ok && glob("desktop_d[hi]r", GLOB_MARK | GLOB_DOOFFS, nullptr, &g) == 0 &&
+         g.gl_pathc == 1 && g.gl_pathv[0] == nullptr && strcmp(g.gl_pathv[2], "desktop_dir/") == 0;
+    globfree(&g);
+    ok = ok && glob("desktop_*/g[0-1].txt", 0, nullptr, &g) == 0 && g.gl_pathc == 1;
+    globfree(&g);
+    for (const char* name : made)
+        remove(name);
+    return ok;
+}
+
 const Check kProvided[] = {
+    {"glob", globMatchesInFolders},
     {"gethostbyname_r", reentrantHostLookups},
     {"getline", getlineReadsEveryLine},
     {"getdelim", getdelimSplitsOnItsByte},
