@@ -33,6 +33,14 @@ void put(struct timespec* ts, uint64_t micros) {
     ts->tv_nsec = static_cast<long>(micros % 1000000) * 1000;
 }
 
+void putDate(struct timespec* ts) {
+    int64_t seconds;
+    uint32_t micros;
+    _realtime(&seconds, &micros);
+    ts->tv_sec = static_cast<time_t>(seconds);
+    ts->tv_nsec = static_cast<long>(micros) * 1000;
+}
+
 int fail(int error) {
     errno = error;
     return -1;
@@ -46,7 +54,10 @@ int clock_gettime(clockid_t id, struct timespec* ts) {
     const Kind kind = kindOf(id);
     if (kind == Kind::None)
         return fail(EINVAL);
-    put(ts, kind == Kind::Real ? static_cast<uint64_t>(_realtime_micros()) : _monotonic_micros());
+    if (kind == Kind::Real)
+        putDate(ts);
+    else
+        put(ts, _monotonic_micros());
     return 0;
 }
 
@@ -67,7 +78,7 @@ int clock_settime(clockid_t id, const struct timespec* ts) {
 int timespec_get(struct timespec* ts, int base) {
     if (base != TIME_UTC)
         return 0;
-    put(ts, static_cast<uint64_t>(_realtime_micros()));
+    putDate(ts);
     return base;
 }
 

@@ -11,9 +11,11 @@ extern "C" {
 
 int gettimeofday(struct timeval* __restrict tv, void* __restrict tz) {
     if (tv != nullptr) {
-        const uint64_t micros = static_cast<uint64_t>(_realtime_micros());
-        tv->tv_sec = static_cast<time_t>(micros / 1000000);
-        tv->tv_usec = static_cast<suseconds_t>(micros % 1000000);
+        int64_t seconds;
+        uint32_t micros;
+        _realtime(&seconds, &micros);
+        tv->tv_sec = static_cast<time_t>(seconds);
+        tv->tv_usec = static_cast<suseconds_t>(micros);
     }
     if (tz != nullptr) {
         struct timezone* zone = static_cast<struct timezone*>(tz);

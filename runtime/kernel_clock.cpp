@@ -29,7 +29,10 @@ uint32_t _time_last_ticks;
 uint32_t _time_wraps;
 volatile bool _time_known;
 uint32_t _time_tick_micros;
-int64_t _time_epoch_micros; // the date at the extended tick count 0
+// The date at the extended tick count 0, whole seconds and the rest, so that
+// a reading divides only the time since start-up (small) and not the date.
+int64_t _time_epoch_seconds;
+uint32_t _time_epoch_micros;
 
 // Reads the device once. Two tasks that both find the clock unknown read it
 // both, and agree: the date follows the ticks exactly.
@@ -48,9 +51,17 @@ void learn() {
         // come between the read and now.
         at = now - static_cast<uint32_t>(static_cast<uint32_t>(now) - record.ticks);
     }
+    const int64_t epoch = dateMicros - static_cast<int64_t>(at * tickMicros);
+    int64_t seconds = epoch / 1000000;
+    int64_t rest = epoch % 1000000;
+    if (rest < 0) {
+        rest += 1000000;
+        --seconds;
+    }
     runtime::CriticalSection lock;
     _time_tick_micros = tickMicros;
-    _time_epoch_micros = dateMicros - static_cast<int64_t>(at * tickMicros);
+    _time_epoch_seconds = seconds;
+    _time_epoch_micros = static_cast<uint32_t>(rest);
     _time_known = true;
 }
 
@@ -84,9 +95,24 @@ uint64_t _monotonic_micros(void) {
     return _kernel_ticks() * _time_tick_micros;
 }
 
-int64_t _realtime_micros(void) {
+void _realtime(int64_t* seconds, uint32_t* micros) {
     known();
-    return _time_epoch_micros + static_cast<int64_t>(_kernel_ticks() * _time_tick_micros);
+    const uint64_t since = _kernel_ticks() * _time_tick_micros;
+    uint32_t rest = _time_epoch_micros + static_cast<uint32_t>(since % 1000000);
+    int64_t whole = _time_epoch_seconds + static_cast<int64_t>(since / 1000000);
+    if (rest >= 1000000) {
+        rest -= 1000000;
+        ++whole;
+    }
+    *seconds = whole;
+    *micros = rest;
+}
+
+int64_t _realtime_micros(void) {
+    int64_t seconds;
+    uint32_t micros;
+    _realtime(&seconds, &micros);
+    return seconds * 1000000 + micros;
 }
 
 } // extern "C"

@@ -119,6 +119,14 @@ void _free(void* region) {
         __real_free(node);
 }
 
+// What the program asked for when the block was made, or last resized; 0
+// for an address the heap never handed out.
+size_t _malloc_block_size(void* region) {
+    runtime::CriticalSection lock;
+    const _malloc_list_node* node = findNode(region);
+    return node != nullptr ? node->size : 0;
+}
+
 int _memsys_init(void) {
     return 1;
 }

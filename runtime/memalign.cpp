@@ -137,6 +137,14 @@ void* __wrap_realloc(void* region, size_t numbytes) {
     return grown;
 }
 
+size_t _aligned_size_of(void* region) {
+    runtime::CriticalSection lock;
+    for (AlignedHeader* h = _aligned_blocks; h != nullptr; h = h->next)
+        if (h == headerOf(region))
+            return h->size;
+    return 0;
+}
+
 void _aligned_free(void* region) {
     if (region == nullptr)
         return;

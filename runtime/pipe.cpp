@@ -125,7 +125,7 @@ void closeEnd(_pipe_t* pipe, bool reader) {
         _free(pipe->ring);
         _free(pipe);
     } else {
-        _wait_wake_all(&pipe->waiting);
+        _wait_wake_watchers(&pipe->waiting);
     }
 }
 
@@ -158,7 +158,7 @@ ssize_t _pipe_read(FILE* stream, void* buf, size_t count) {
             return fail(EAGAIN);
     }
     if (moved > 0)
-        _wait_wake_all(&pipe->waiting);
+        _wait_wake_watchers(&pipe->waiting);
     return static_cast<ssize_t>(moved);
 }
 
@@ -193,7 +193,7 @@ ssize_t _pipe_write(FILE* stream, const void* buf, size_t count) {
             continue;
         }
         done += moved;
-        _wait_wake_all(&pipe->waiting);
+        _wait_wake_watchers(&pipe->waiting);
         if (nonBlocking(stream))
             break;
     }

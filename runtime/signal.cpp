@@ -25,9 +25,8 @@ namespace {
 
 sigset_t _signal_blocked;
 
-using runtime::signalBit;
 constexpr sigset_t bit(int sig) {
-    return signalBit(sig);
+    return runtime::signalBit(sig);
 }
 
 constexpr sigset_t kFixed = runtime::kUnblockable;

@@ -12,7 +12,9 @@ uint64_t _kernel_ticks(void);
 uint32_t _tick_micros(void);
 // Microseconds since the console started, a whole tick at a time.
 uint64_t _monotonic_micros(void);
-// Microseconds since 1970-01-01 00:00 UTC, a whole tick at a time.
+// The date: seconds since 1970-01-01 00:00 UTC and microseconds, a whole
+// tick at a time; and the same in microseconds.
+void _realtime(int64_t* seconds, uint32_t* micros);
 int64_t _realtime_micros(void);
 // Sleeps until the tick count has advanced by `ticks` (runtime/sleep.cpp).
 void _sleep_ticks(uint64_t ticks);

@@ -81,7 +81,7 @@ void _wait_sleep(_wait_record* record, uint32_t ticks, _wait_node** const* lists
     _exit_wait_end(mainTask);
 }
 
-void _wait_wake_all(_wait_node** list) {
+void _wait_wake_watchers(_wait_node** list) {
     for (;;) {
         void* wake[kBatch];
         int n = 0;

@@ -34,7 +34,7 @@ void _wait_watch(_wait_node** list, _wait_node* node, _wait_record* record);
 void _wait_sleep(_wait_record* record, uint32_t ticks, _wait_node** const* lists,
                  _wait_node* nodes, int count);
 // Wakes every task that waits on list; called outside any critical section.
-void _wait_wake_all(_wait_node** list);
+void _wait_wake_watchers(_wait_node** list);
 // Milliseconds as the kernel's ticks (10 ms each) to wait for at least that
 // long: rounded up, plus the tick under way.
 uint32_t _wait_ticks(uint32_t milliseconds);

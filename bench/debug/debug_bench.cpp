@@ -1,8 +1,10 @@
 // The cost of vandro-sim's debug layer on the game module: host CPU time
 // (user + sys) of a run without the heap's guards, with --profile (whose
 // stacks go through code without call-frame information by its prologues)
-// and with --trace (the default trace, which leaves out the runtime's heap
-// and lock calls, and --trace-runtime, which writes them too), as ratios to a
+// with --trace (the default trace, which leaves out the runtime's heap
+// and lock calls, and --trace-runtime, which writes them too) and with
+// --coverage (block counts in the translated code, the game's own sources
+// or, with --coverage-all, every library's too), as ratios to a
 // plain run of the same input (guards on, as by default), repeated and
 // interleaved; and the GDB stub's single steps per second, driven over its
 // socket as gdb would.
@@ -52,6 +54,8 @@ void costs() {
         {"--trace FILE", {"--trace", kWork + "/game.trace"}},
         {"--trace FILE --trace-runtime", {"--trace", kWork + "/game.trace", "--trace-runtime"}},
         {"--trace-filter fsys_fopen", {"--trace", kWork + "/game.trace", "--trace-filter", "fsys_fopen"}},
+        {"--coverage FILE", {"--coverage", kWork + "/game.info"}},
+        {"--coverage FILE --coverage-all", {"--coverage", kWork + "/game-all.info", "--coverage-all"}},
     };
     std::vector<std::vector<double>> seconds(variants.size());
     for (int round = 0; round < 3; ++round)

@@ -4,8 +4,8 @@
  * siglongjmp puts it back before it jumps: a handler that leaves by
  * siglongjmp unblocks its signal again, so the next one (the next fault) is
  * delivered too. With 0, or with longjmp, the mask stays as the handler had
- * it. sigsetjmp is a macro, as POSIX allows; siglongjmp a function
- * (runtime/sigjmp.cpp).
+ * it. sigsetjmp is a macro, as POSIX allows, and a function as well
+ * (runtime/sigsetjmp.S); siglongjmp a function (runtime/sigjmp.cpp).
  */
 #ifndef RUNTIME_SETJMP_H
 #define RUNTIME_SETJMP_H
@@ -29,6 +29,7 @@ typedef struct {
 typedef __sigjmp_buf_tag sigjmp_buf[1];
 
 int _sigsetjmp_save(__sigjmp_buf_tag* env, int savemask);
+int sigsetjmp(sigjmp_buf env, int savemask) __attribute__((__returns_twice__));
 void siglongjmp(sigjmp_buf env, int value) __attribute__((__noreturn__));
 
 #ifdef __cplusplus

@@ -24,6 +24,9 @@
 #define _POSIX_CLOCK_SELECTION 200809L
 #endif
 #include_next <time.h>
+/* picolibc's <machine/time.h> sets 100 for ARM over the value above. */
+#undef _CLOCKS_PER_SEC_
+#define _CLOCKS_PER_SEC_ 1000000
 
 #ifdef __cplusplus
 extern "C" {

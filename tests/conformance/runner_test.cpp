@@ -93,8 +93,9 @@ TEST_P(Runs, GiveEachTestItsVerdict) {
     for (const auto& [t, r] : results)
         verdicts[t] = r.verdict;
     EXPECT_EQ(verdicts, c.verdicts);
-    if (*c.detailOf3)
+    if (*c.detailOf3) {
         EXPECT_NE(results[3].detail.find(c.detailOf3), std::string::npos) << results[3].detail;
+    }
 }
 
 const RunCase kRuns[] = {
@@ -116,6 +117,19 @@ const RunCase kRuns[] = {
 
 INSTANTIATE_TEST_SUITE_P(Output, Runs, testing::ValuesIn(kRuns),
                          [](const testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+
+// newlib's tests whose .exp checks their output: the lines in order, each
+// a glob, blank lines (the driver's own) between them aside.
+TEST(Output, MatchesGlobsLineByLine) {
+    std::vector<std::string> utf8 = {"", "Set C-UTF-8 locale.", "2.1.1: U-00000000", "", "2.1.2: U-00000080"};
+    EXPECT_EQ(outputMismatch(utf8, {"Set C-UTF-8 locale.", "* U-00000000", "* U-00000080"}), std::nullopt);
+    auto wrong = outputMismatch({"a0bca"}, {"a0cba"});
+    ASSERT_TRUE(wrong.has_value());
+    EXPECT_NE(wrong->find("a0bca"), std::string::npos);
+    auto shortOf = outputMismatch({"Set C-UTF-8 locale."}, {"Set C-UTF-8 locale.", "* U-00000000"});
+    ASSERT_TRUE(shortOf.has_value());
+    EXPECT_NE(shortOf->find("too little"), std::string::npos);
+}
 
 TEST(NotApplicable, MatchesByNameAndByRequirementFirstLineFirst) {
     std::string file = testing::TempDir() + "/not-applicable.txt";

@@ -136,6 +136,52 @@ INSTANTIATE_TEST_SUITE_P(
                   "waitForEver", "stuck: waiting"}),
     [](const testing::TestParamInfo<StuckCase>& info) { return std::string(info.param.name); });
 
+// Two SDL threads that each hold one SDL mutex and wait for the other's: the
+// deadlock names each mutex by the module's variable, its holder and its
+// waiter, in its first line, under the kind and in the JSON report.
+TEST_F(StuckModule, ADeadlockOnSdlMutexesNamesEachMutexItsHolderAndWaiters) {
+    ASSERT_EQ(buildProblem_, "");
+    const sim_support::Outcome run =
+        project_->run(kSdk, "locked.app", {"--deadlock-after", "2s"});
+    const std::string json = sim_support::readFile(project_->dir() / "report.json");
+    const sim_support::Report report = sim_support::Report::parse(json);
+    ASSERT_EQ(run.status, 71) << describe(run);
+    // The threads take the first free priorities below the main task's.
+    const std::string cycle =
+        "deadlock: the task at priority 11 waits for SDL mutex lockB (0x";
+    EXPECT_EQ(run.err.rfind("vandro-sim: " + cycle, 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("), held by the task at priority 12, which waits for SDL mutex lockA "
+                           "(0x"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("), held by the task at priority 11\n"), std::string::npos) << run.err;
+    for (const char* line :
+         {"  SDL mutex lockA (0x", "): held by the task at priority 11; waited for by the task at "
+                                   "priority 12\n",
+          "  SDL mutex lockB (0x", "): held by the task at priority 12; waited for by the task at "
+                                   "priority 11\n"})
+        EXPECT_NE(run.err.find(line), std::string::npos) << line << "\n" << run.err;
+    EXPECT_EQ(report.text("stop_kind").rfind(cycle, 0), 0u) << json;
+    EXPECT_EQ(report.integer("mutexes"), 2) << json;
+    for (int i = 0; i < 2; ++i) {
+        const std::string key = "mutex_" + std::to_string(i) + "_";
+        const std::string name = report.text(key + "name");
+        EXPECT_TRUE(name == "lockA" || name == "lockB") << json;
+        const int64_t holder = name == "lockA" ? 11 : 12;
+        EXPECT_EQ(report.integer(key + "holder_priority"), holder) << json;
+        EXPECT_EQ(report.text(key + "waiter_priorities"), std::to_string(23 - holder)) << json;
+    }
+    // Each thread's frame at the lock it waits for.
+    for (const auto& [task, marker] : {std::pair<const char*, const char*>{"task_11_", "stuck: a then b"},
+                                       {"task_12_", "stuck: b then a"}}) {
+        bool found = false;
+        for (int i = 0; report.has(task + std::string("frame_") + std::to_string(i) + "_pc"); ++i)
+            found = found || report.text(task + std::string("frame_") + std::to_string(i) +
+                                         "_source") == "stuck.c:" + std::to_string(lineOf(marker));
+        EXPECT_TRUE(found) << marker << "\n" << json;
+    }
+}
+
 // The hang's registers are in the JSON report too, the pc among them.
 TEST_F(StuckModule, AHangReportsTheRegistersInTheJson) {
     ASSERT_EQ(buildProblem_, "");

@@ -24,11 +24,14 @@ int _memsys_init(void);
 void _memsys_cleanup(void);
 void _malloc_reclaim(void);
 void* _malloc_list_add(void* region, uint32_t size);
+size_t _malloc_block_size(void* region);
 
 /* Blocks aligned past the heap's 8 bytes (runtime/memalign.cpp), tracked as
    any other; _aligned_free takes them and ordinary blocks alike. */
 void* _aligned_malloc(size_t alignment, size_t size);
 void _aligned_free(void* region);
+/* The size asked for of an aligned block; 0 for any other. */
+size_t _aligned_size_of(void* region);
 
 #ifdef __cplusplus
 }

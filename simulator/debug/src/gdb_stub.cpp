@@ -102,8 +102,6 @@ std::string hexNumber(uint64_t value) {
 GdbStub::GdbStub(uint16_t port, sim::Machine& machine, const StopReporter& reporter,
                  std::ostream& log, std::function<bool()> stopRequested)
     : machine_(machine), reporter_(reporter), log_(log) {
-    if (!firmware_.path().empty())
-        files_.offer(firmware_.path(), FirmwareSymbols::image());
     log_ << "vandro-sim: waiting for gdb on 127.0.0.1:" << port << std::endl;
     connection_ = std::make_unique<GdbConnection>(port, std::move(stopRequested));
     if (connection_->connected())
@@ -116,10 +114,7 @@ GdbStub::GdbStub(uint16_t port, sim::Machine& machine, const StopReporter& repor
 
 GdbStub::GdbStub(std::unique_ptr<GdbConnection> connection, sim::Machine& machine,
                  const StopReporter& reporter, std::ostream& log)
-    : machine_(machine), reporter_(reporter), log_(log), connection_(std::move(connection)) {
-    if (!firmware_.path().empty())
-        files_.offer(firmware_.path(), FirmwareSymbols::image());
-}
+    : machine_(machine), reporter_(reporter), log_(log), connection_(std::move(connection)) {}
 
 bool GdbStub::attached() const {
     return !detached_ && connection_->connected();
@@ -429,8 +424,6 @@ std::string GdbStub::handle(const std::string& p) {
                 return "vCont;c;C;s;S";
             if (p.rfind("vCont;", 0) == 0)
                 return resume(p.substr(6));
-            if (p.rfind("vFile:", 0) == 0)
-                return files_.handle(p);
             if (p.rfind("vKill", 0) == 0) {
                 machine_.control().stop(sim::Outcome::Stopped, "killed by gdb");
                 detached_ = true;

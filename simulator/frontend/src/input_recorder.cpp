@@ -30,7 +30,7 @@ void InputRecorder::forgetFrom(uint64_t microseconds) {
 }
 
 std::string InputRecorder::text() const {
-    std::string out = "# vandro-sim input, recorded from the keyboard\n";
+    std::string out = "# vandro-sim input, recorded from the window's keys and mouse\n";
     for (const auto& change : changes_) {
         std::string held = describeButtons(change.state.status);
         if (change.state.quit)

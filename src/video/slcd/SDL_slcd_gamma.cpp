@@ -47,17 +47,6 @@ extern "C" void SLCD_GammaRelease(uint32_t** table) {
     *table = nullptr;
 }
 
-extern "C" void SLCD_GammaGet(const uint32_t* table, Uint16* ramps) {
-    for (int i = 0; i < 256; i++) {
-        const uint32_t r = table != nullptr ? table[i] >> 16 : i;
-        const uint32_t g = table != nullptr ? table[256 + i] >> 8 : i;
-        const uint32_t b = table != nullptr ? table[512 + i] : i;
-        ramps[i] = static_cast<Uint16>(r << 8 | r);
-        ramps[256 + i] = static_cast<Uint16>(g << 8 | g);
-        ramps[512 + i] = static_cast<Uint16>(b << 8 | b);
-    }
-}
-
 // A panel pixel's channels are its bytes (blue, green, red, from the lowest
 // address: the panel's words are little-endian), read as bytes: no shifts or
 // masks. Inlined even where the build optimises for size, as a call a pixel

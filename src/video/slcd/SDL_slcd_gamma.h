@@ -25,8 +25,6 @@ extern "C" {
 int SLCD_GammaSet(uint32_t** table, const Uint16* ramps);
 /* Gives back the table; *table becomes the identity. */
 void SLCD_GammaRelease(uint32_t** table);
-/* The ramps as SDL's 16-bit entries (the identity for no table). */
-void SLCD_GammaGet(const uint32_t* table, Uint16* ramps);
 /* A panel rectangle through the table, in place; rows are the panel's. */
 void SLCD_GammaRect(uint32_t* framebuffer, int x, int y, int w, int h, const uint32_t* table);
 /* Shows a framebuffer that is the program's own screen (the panel's mode)

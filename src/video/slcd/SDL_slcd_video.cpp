@@ -293,11 +293,6 @@ static int SLCD_SetGammaRamp(SDL_VideoDevice* _this, Uint16* ramp) {
     return 0;
 }
 
-static int SLCD_GetGammaRamp(SDL_VideoDevice* _this, Uint16* ramp) {
-    SLCD_GammaGet(_this->hidden->gamma, ramp);
-    return 0;
-}
-
 // The panel's mode: every update shows the whole framebuffer, whatever the
 // rectangles.
 static void SLCD_UpdateRects(SDL_VideoDevice* _this, int, SDL_Rect*) {
@@ -396,8 +391,9 @@ static void fillOperations(SDL_VideoDevice* device) {
     device->CreateWMCursor = SLCD_CreateWMCursor;
     device->FreeWMCursor = SLCD_FreeWMCursor;
     device->ShowWMCursor = SLCD_ShowWMCursor;
+    // No GetGammaRamp: SDL then starts from the identity, as the panel does,
+    // and keeps the program's ramps itself.
     device->SetGammaRamp = SLCD_SetGammaRamp;
-    device->GetGammaRamp = SLCD_GetGammaRamp;
     device->InitOSKeymap = SLCD_InitOSKeymap;
     device->PumpEvents = SLCD_PumpEvents;
     device->free = SLCD_DeleteDevice;

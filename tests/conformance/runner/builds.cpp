@@ -201,9 +201,13 @@ void Builds::privatizeObjects() {
         fs::path renameFile = to.string() + ".renames", localFile = to.string() + ".locals";
         std::ofstream(renameFile) << renames;
         std::ofstream(localFile) << locals;
-        Ran copied = runProgram(workspace_.work, objcopy,
-                                {"--redefine-syms=" + renameFile.string(),
-                                 "--localize-symbols=" + localFile.string(), from.string(), to.string()});
+        // (objcopy refuses an empty list of symbols.)
+        std::vector<std::string> args = {"--redefine-syms=" + renameFile.string()};
+        if (!locals.empty())
+            args.push_back("--localize-symbols=" + localFile.string());
+        args.push_back(from.string());
+        args.push_back(to.string());
+        Ran copied = runProgram(workspace_.work, objcopy, args);
         if (copied.status != 0) {
             std::lock_guard<std::mutex> guard(lock);
             failures_[t] = {Verdict::CompileFail, "objcopy: " + firstError(linesOf(copied.output))};

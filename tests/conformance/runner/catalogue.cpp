@@ -110,7 +110,7 @@ std::vector<TestCase> newlibTests(const fs::path& newlibTree, const fs::path& cL
                 continue;
             std::string text = readAll(exp.path());
             std::smatch call;
-            static const std::regex checks(R"re(newlib_check_output\s+"([^"]+)"\s+"\$(\w+)")re");
+            static const std::regex checks(R"re(newlib_check_output\s+"?([^"\s]+)"?\s+"?\$(\w+))re");
             if (!std::regex_search(text, call, checks) || call[1] != file)
                 continue;
             std::smatch list;

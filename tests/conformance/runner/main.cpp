@@ -289,8 +289,10 @@ int main(int argc, char** argv) {
         }
         // A test that failed beside others: again alone, in case another
         // test of its module was the cause.
+        // (A known failure is not worth a module of its own.)
         for (const auto& [t, r] : results)
-            if (r.verdict == Verdict::Fail && !runnable[t].alone)
+            if (r.verdict == Verdict::Fail && !runnable[t].alone &&
+                !(known && known->reasonFor(runnable[t])))
                 again.push_back(t);
         std::sort(again.begin(), again.end());
         again.erase(std::unique(again.begin(), again.end()), again.end());

@@ -116,9 +116,9 @@ class Coverage : public ::testing::Test {
     fs::path dir_;
 };
 
-TEST_F(Coverage, CountsEachLineAsGcovDoes) {
-    // gcc's own coverage of the same sources and input, on the host.
-    const fs::path host = dir_ / "host";
+// gcc's own coverage of the same sources and input, on the host, in `host`:
+// its exit status in `status`.
+void buildAndRunOnTheHost(const fs::path& host, int& status) {
     fs::create_directories(host);
     std::vector<std::string> objects;
     fs::copy_file(fs::path(COVERAGE_SOURCE_DIR) / "coverage_branches.h",
@@ -136,10 +136,15 @@ TEST_F(Coverage, CountsEachLineAsGcovDoes) {
     std::vector<std::string> link = {"--coverage", "-o", "reference"};
     link.insert(link.end(), objects.begin(), objects.end());
     ASSERT_EQ(sim_support::Process(HOST_CC).args(link).workDir(host).run().status, 0);
-    const sim_support::Outcome reference = sim_support::Process(host / "reference").workDir(host).run();
+    status = sim_support::Process(host / "reference").workDir(host).run().status;
+}
 
+TEST_F(Coverage, CountsEachLineAsGcovDoes) {
+    const fs::path host = dir_ / "host";
+    int referenceStatus = -1;
+    ASSERT_NO_FATAL_FAILURE(buildAndRunOnTheHost(host, referenceStatus));
     const sim_support::Outcome run = simulate({"--coverage", file("run.info")});
-    ASSERT_EQ(run.status, reference.status) << "both compute the same\n" << run.err;
+    ASSERT_EQ(run.status, referenceStatus) << "both compute the same\n" << run.err;
     const Trace trace = parseTrace(sim_support::readFile(file("run.info")));
 
     for (const char* source : kSources) {
@@ -228,6 +233,45 @@ TEST_F(Coverage, RunsAddUpAndTheRunIsUnchanged) {
     EXPECT_NE(refused.status, 6);
     EXPECT_NE(refused.err.find("no lcov tracefile"), std::string::npos) << refused.err;
     EXPECT_EQ(sim_support::readFile(file("notes.info")), "shopping list\n");
+}
+
+// A tracefile lcov wrote from gcov's data (with its branch records and
+// checksums) takes the run's counts beside its own, and lcov reads the
+// result.
+TEST_F(Coverage, AddsToATracefileLcovWrote) {
+    if (std::string(LCOV).find("NOTFOUND") != std::string::npos)
+        GTEST_SKIP() << "lcov is not installed";
+    const fs::path host = dir_ / "host";
+    int status = -1;
+    ASSERT_NO_FATAL_FAILURE(buildAndRunOnTheHost(host, status));
+    const sim_support::Outcome captured =
+        sim_support::Process(LCOV)
+            .args({"--capture", "--rc", "lcov_branch_coverage=1", "--directory", host.string(),
+                   "--output-file", file("both.info")})
+            .mergeErrors()
+            .timeout(120)
+            .run();
+    ASSERT_EQ(captured.status, 0) << captured.out;
+    const std::string before = sim_support::readFile(file("both.info"));
+    ASSERT_NE(before.find("BRDA:"), std::string::npos) << before;
+
+    ASSERT_EQ(simulate({"--coverage", file("both.info")}).status, status);
+    const std::string after = sim_support::readFile(file("both.info"));
+    const Trace trace = parseTrace(after);
+    EXPECT_EQ(trace.lines.size(), 4u) << "gcov's two sources and the run's\n" << after;
+    const Counts& gcovs = trace.lines.at((host / "coverage_branches.c").string());
+    const Counts& ours = trace.lines.at("tests/module/debug/coverage/coverage_branches.c");
+    EXPECT_EQ(gcovs.at(22), 21u);
+    EXPECT_EQ(ours.at(22), 21u);
+    EXPECT_NE(after.find("BRDA:"), std::string::npos) << "lcov's branches kept\n" << after;
+
+    const sim_support::Outcome summary =
+        sim_support::Process(LCOV)
+            .args({"--summary", "--rc", "lcov_branch_coverage=1", file("both.info")})
+            .mergeErrors()
+            .run();
+    EXPECT_EQ(summary.status, 0) << summary.out;
+    EXPECT_NE(summary.out.find("lines......:"), std::string::npos) << summary.out;
 }
 
 // Debian's genhtml renders the tracefile, run where the sources' recorded

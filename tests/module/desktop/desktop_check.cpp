@@ -84,6 +84,11 @@ int main(int argc, char** argv) {
     (void)argc;
     desktopArgv0 = argv[0];
     debug_printf("desktop: argv0 %s\n", argv[0]);
+    // Without the console's stdio: getopt links, and its messages go nowhere.
+    if (strstr(argv[0], "desktop_silent") != nullptr) {
+        runOptions();
+        return failures;
+    }
     if (strstr(argv[0], "desktop_check") == nullptr)
         return ending(argv[0]);
     // getopt's first scan must be the module's first.

@@ -95,6 +95,22 @@ TEST(DesktopCheck, EndsCleanLeavingNothingBehind) {
     EXPECT_EQ(run.report.integer("heap_blocks_held"), 0) << run.reportText;
 }
 
+// Without the console's stdio getopt links and scans alike, and says nothing.
+TEST(DesktopSilent, OptionsWithoutTheConsolesStdio) {
+    const SimRun run = runModule("desktop_silent");
+    EXPECT_EQ(run.status, 0) << run.output;
+    bool ran = false;
+    for (const std::string& line : run.lines) {
+        if (line.rfind("options ", 0) != 0)
+            continue;
+        ran = true;
+        EXPECT_EQ(line.substr(line.size() - 3), " ok") << line << "\n" << run.output;
+    }
+    EXPECT_TRUE(ran) << run.output;
+    for (const std::string& line : run.all)
+        EXPECT_NE(line.rfind("prog: ", 0), 0u) << line;
+}
+
 struct Message {
     const char* line;
     long times; // how many times the line appears

@@ -1,9 +1,11 @@
 // Modules whose heap errors and backtraces need the debug information read
 // closely, one kind each, chosen by FAULT when compiled: heap misuse the
 // simulator names with the blocks' allocation and free sites (a write past a
-// block found at its free, or as the firmware makes it), and crashes
-// under inlined functions, a tail call and a prebuilt library's code. The
-// lines the tests look for are marked "site:".
+// block found at its free, at the end when the module never freed it, or as
+// the firmware makes it; a double free by functions that leave by a tail
+// call to free, as optimised code does), and crashes under inlined
+// functions, a tail call and a prebuilt library's code. The lines the tests
+// look for are marked "site:".
 #include <runtime/firmware.h>
 
 #include <stdint.h>
@@ -18,6 +20,8 @@
 #define FAULT_TAIL_CALL 6
 #define FAULT_FIRMWARE_OVERRUN 7
 #define FAULT_LIBRARY 8
+#define FAULT_TAIL_DOUBLE_FREE 9
+#define FAULT_HELD_OVERRUN 10
 
 #define NOINLINE __attribute__((noinline))
 #define INLINE static inline __attribute__((always_inline))
@@ -42,6 +46,15 @@ NOINLINE void dropBlock(void* block) {
 NOINLINE void dropAgain(void* block) {
     free(block); // site: second free
     sum = sum + 1;
+}
+
+// Optimised, these end by jumping to free: their frames are gone when it runs.
+NOINLINE void releaseFirst(void* block) {
+    free(block); // site: first tail free
+}
+
+NOINLINE void releaseAgain(void* block) {
+    free(block); // site: second tail free
 }
 
 NOINLINE void fill(char* block, size_t bytes) {
@@ -147,6 +160,19 @@ NOINLINE void faultHere() {
     case FAULT_LIBRARY:
         renderWithoutFont();
         break;
+    case FAULT_TAIL_DOUBLE_FREE: {
+        char* block = makeBlock();
+        releaseFirst(block);
+        releaseAgain(block);
+        sum = sum + 1; // faultHere itself keeps its frame
+        break;
+    }
+    case FAULT_HELD_OVERRUN: {
+        char* block = makeBlock(); // site: held allocation
+        fill(block, 25);
+        keep = block; // never freed: the runtime gives it back at the end
+        break;
+    }
     }
 }
 

@@ -181,6 +181,24 @@ INSTANTIATE_TEST_SUITE_P(
                         {"stop_heap_writer", "fsys_fread"},
                         {"stop_heap_overrun_bytes", "16"},
                         {"stop_access", "write"}}},
+        // Optimised: both frees are tail calls, named from the call-site records.
+        DebugFaultCase{"tail_double_free",
+                       {"double free of a 24-byte block at 0x", " allocated in makeBlock at ",
+                        "{allocated}", ", first freed in releaseFirst at ", "{first tail free}"},
+                       {"releaseAgain at {second tail free}"},
+                       {{"stop_heap_problem", "double free"},
+                        {"stop_heap_allocated_function", "makeBlock"},
+                        {"stop_heap_freed_function", "releaseFirst"},
+                        {"stop_heap_freed_source", "{first tail free}"}}},
+        // Never freed: found as the runtime frees it at the end, told at its allocation.
+        DebugFaultCase{"held_overrun",
+                       {"heap block overrun: 1 byte written past the end of a 24-byte block at 0x",
+                        " allocated in makeBlock at ", "{allocated}",
+                        ", found as the runtime freed it at the module's end"},
+                       {"makeBlock at {allocated}", "faultHere at {held allocation}"},
+                       {{"stop_heap_problem", "overrun"},
+                        {"stop_heap_allocated_function", "makeBlock"},
+                        {"stop_heap_allocated_source", "{allocated}"}}},
         DebugFaultCase{"library",
                        {"memory access outside guest RAM"},
                        {"TTF_SizeUNICODE", "TTF_RenderUNICODE_Solid", "TTF_RenderUTF8_Solid",
@@ -200,6 +218,39 @@ TEST(DebugFault, AnOverrunNamesTheBlockAndWhereItWasAllocated) {
     EXPECT_NE(run.err.find(expand("{allocated}") + ", found as it was freed"), std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("found as it was freed"), std::string::npos) << run.err;
+}
+
+// The one line a run ends with (and a JUnit message quotes) names the
+// module's function and line that freed, not an address: after a tail call
+// too, and at the allocation of a block the module never freed.
+TEST(DebugFault, TheFirstLineNamesTheFunctionAndLine) {
+    const struct {
+        const char* module;
+        std::vector<std::string> says; // in order; the sources end with the marker's file and line
+    } cases[] = {
+        {"double_free", {"(called from dropAgain at ", "{second free})"}},
+        {"tail_double_free", {"(called from releaseAgain at ", "{second tail free})"}},
+        {"held_overrun",
+         {", found as the runtime freed it at the module's end (allocated in makeBlock at ",
+          "{allocated})"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.module);
+        const std::string module = std::string(MODULE_DIR) + "/debug_fault_" + c.module + ".app";
+        const sim_support::Outcome run = sim_support::Process(SIMULATOR)
+                                             .args({"--headless", "--until", "10s", module})
+                                             .timeout(60)
+                                             .run();
+        const std::string first = run.err.substr(0, run.err.find('\n'));
+        EXPECT_EQ(first.rfind("vandro-sim: free(0x", 0), 0u) << run.err;
+        size_t at = 0;
+        for (const std::string& piece : c.says) {
+            at = first.find(expand(piece), at);
+            EXPECT_NE(at, std::string::npos) << expand(piece) << "\n" << first;
+        }
+        EXPECT_EQ(first.back(), ')') << first;
+        EXPECT_EQ(first.find("called from 0x"), std::string::npos) << first;
+    }
 }
 
 // Without guards the same module runs on unhindered: the guard is what finds it.

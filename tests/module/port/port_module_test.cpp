@@ -983,7 +983,8 @@ TEST(PortModules, GammaRampsShowOnThePanelInEveryMode) {
 // mode, xdotool presses the left button at (200, 100) of the window, drags to
 // (240, 120) and lets go; port_touch in the panel's mode hears a press at
 // (100, 50), a drag to (120, 60) and the release there, on the simulator's
-// standard error as it runs.
+// standard error as it runs (the script waits for the module's first line
+// before it clicks). The window's recording replays the same run headless.
 TEST(PortModules, TheWindowsMouseIsTheFingerAtPanelCoordinates) {
     for (const char* tool : {"/usr/bin/xvfb-run", "/usr/bin/xdotool"}) {
         if (!std::ifstream(tool)) {
@@ -994,7 +995,7 @@ TEST(PortModules, TheWindowsMouseIsTheFingerAtPanelCoordinates) {
     std::ofstream(script) << "300ms UP\n400ms -\n8s START\n8100ms -\n";
     const std::string errors = std::string(WORK_DIR) + "/window_click.err";
     const char* session = R"(
-"$1" --scale 2 --mute --input "$2" --until 30s "$3" 2>"$4" &
+"$1" --scale 2 --mute --input "$2" --record "$5" --until 30s "$3" 2>"$4" &
 sim=$!
 window=$(xdotool search --sync --onlyvisible --name 'vandro-sim')
 until grep -q 'port: mode' "$4" || ! kill -0 $sim 2>/dev/null; do sleep 0.1; done
@@ -1007,8 +1008,9 @@ xdotool mouseup 1
 wait $sim
 )";
     sim_support::Process xvfb("/usr/bin/xvfb-run");
+    const std::string recorded = std::string(WORK_DIR) + "/window_click.recorded";
     xvfb.args({"-a", "-s", "-screen 0 1024x768x24", "/bin/sh", "-c", session, "click", SIMULATOR,
-               script, std::string(MODULE_DIR) + "/port_touch.app", errors})
+               script, std::string(MODULE_DIR) + "/port_touch.app", errors, recorded})
         .mergeErrors()
         .timeout(120);
     const sim_support::Outcome outcome = xvfb.run();
@@ -1020,6 +1022,17 @@ wait $sim
           "port: motion 120,60 rel 20,10 state 1\n", "port: up 120,60 button 1\n"}) {
         EXPECT_NE(err.find(line), std::string::npos) << line << outcome.out << err;
     }
+    // The recording replays headless as the module heard it in the window.
+    std::vector<std::string> windowed;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("port: ", 0) == 0) {
+            windowed.push_back(line.substr(6));
+        }
+    }
+    const SimRun replay = runModule("port_touch", {"--input", recorded});
+    EXPECT_EQ(replay.status, 0) << replay.output;
+    EXPECT_EQ(replay.lines, windowed) << replay.output;
 }
 
 } // namespace

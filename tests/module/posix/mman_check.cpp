@@ -402,6 +402,19 @@ bool manyBlocksComeAndGo() {
     return ok;
 }
 
+// What a block holds, for ordinary and aligned blocks alike.
+bool usableSizeIsWhatWasAsked() {
+    void* plain = malloc(10);
+    void* wide = memalign(64, 100);
+    void* grown = realloc(malloc(5), 300);
+    bool ok = malloc_usable_size(plain) >= 10 && malloc_usable_size(wide) >= 100 &&
+              malloc_usable_size(grown) >= 300 && malloc_usable_size(nullptr) == 0;
+    free(plain);
+    free(wide);
+    free(grown);
+    return ok;
+}
+
 struct alignas(64) Vector64 {
     float values[16];
 };
@@ -425,6 +438,7 @@ const Case alignedCases[] = {
     {"realloc", reallocKeepsAnAlignedBlock},
     {"many", manyBlocksComeAndGo},
     {"aligned_new", alignedNewAligns},
+    {"usable_size", usableSizeIsWhatWasAsked},
 };
 
 // Maps memory and a file, closes and unmaps: whatever it holds at the end

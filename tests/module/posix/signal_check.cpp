@@ -432,7 +432,21 @@ bool theValueArrives() {
     return got == 77;
 }
 
+// The function behind the macro keeps the mask and returns twice as well.
+bool theFunctionKeepsTheMaskToo() {
+    sigset_t none = 0;
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    volatile int got = (sigsetjmp)(jump, 1);
+    if (got == 0) {
+        sigset_t set = 1u << SIGUSR1;
+        sigprocmask(SIG_BLOCK, &set, nullptr);
+        siglongjmp(jump, 5);
+    }
+    return got == 5 && (blockedNow() & (1u << SIGUSR1)) == 0;
+}
+
 const Case jumpCases[] = {
+    {"function", theFunctionKeepsTheMaskToo},
     {"mask_saved", savedMaskComesBack},
     {"mask_not_saved", unsavedMaskStaysAsItIs},
     {"zero_is_one", zeroArrivesAsOne},

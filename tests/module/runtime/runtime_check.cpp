@@ -77,7 +77,8 @@ void checkLibrary() {
     snprintf(text, sizeof text, "%d %s %.2f %x", -12, "ab", 2.5, 255u);
     check("snprintf", strcmp(text, "-12 ab 2.50 ff") == 0, text);
     check("printf", printf("%s", "nowhere") == -1 && puts("nowhere") == -1);
-    check("clock", clock() != static_cast<clock_t>(-1) && time(nullptr) == -1);
+    // The date comes from the simulator's clock device: 2024-01-01 by default.
+    check("clock", clock() != static_cast<clock_t>(-1) && time(nullptr) >= 1704067200);
 }
 
 void checkHeap() {

@@ -166,9 +166,10 @@ bool clockAndTimesCountTheSleep() {
     usleep(100000);
     const clock_t c1 = clock();
     const clock_t t1 = times(&after);
+    const clock_t again = times(nullptr);
     return CLOCKS_PER_SEC == 1000000 && c1 - c0 == 100000 && CLK_TCK == 100 && t1 - t0 == 10 &&
            after.tms_utime == t1 && after.tms_stime == 0 && after.tms_cutime == 0 &&
-           times(nullptr) == t1;
+           again == t1;
 }
 
 const Case clocks[] = {
@@ -417,9 +418,10 @@ bool allZero(const unsigned char* bytes, size_t n) {
 }
 
 bool getentropyFillsAndMoves() {
-    unsigned char a[32] = {}, b[32] = {};
+    unsigned char a[32] = {}, b[32] = {}, most[256] = {};
     return getentropy(a, sizeof a) == 0 && getentropy(b, sizeof b) == 0 && !allZero(a, 32) &&
-           memcmp(a, b, sizeof a) != 0 && getentropy(a, 0) == 0 && getentropy(a, 256) == 0;
+           memcmp(a, b, sizeof a) != 0 && getentropy(a, 0) == 0 &&
+           getentropy(most, sizeof most) == 0 && !allZero(most + 224, 32);
 }
 
 bool getentropyRefusesMoreThan256() {

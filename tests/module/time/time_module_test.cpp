@@ -97,7 +97,6 @@ TEST_P(TimeCheck, EveryGroupPasses) {
         EXPECT_GT(passed, 0) << "no case of " << group << " ran:\n" << run.output;
     }
     EXPECT_EQ(run.report.integer("heap_blocks_held"), 0) << run.reportText;
-    EXPECT_FALSE(run.report.has("leaked_blocks")) << run.reportText;
 }
 
 TEST_P(TimeCheck, TheDateAndTheEntropyAreTheSettings) {

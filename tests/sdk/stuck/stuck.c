@@ -1,7 +1,9 @@
 /* Stuck with the sound open, on a line the tests find by its "stuck:" mark,
    two calls below main; the spinning one inside an inlined function, whose
-   call line names the caller's frame. */
+   call line names the caller's frame; the locked one in two SDL threads that
+   each hold one SDL mutex and wait for the other's. */
 #include <SDL.h>
+#include <SDL_thread.h>
 #include <runtime/firmware.h>
 
 #include <string.h>
@@ -28,9 +30,45 @@ __attribute__((noinline)) static void waitForEver(void) {
     OSSemPend(never, 0, &err); /* stuck: waiting */
 }
 
+SDL_mutex* lockA;
+SDL_mutex* lockB;
+
+static int takeAThenB(void* unused) {
+    (void)unused;
+    SDL_mutexP(lockA);
+    SDL_Delay(50); /* the other thread takes lockB meanwhile */
+    SDL_mutexP(lockB); /* stuck: a then b */
+    SDL_mutexV(lockB);
+    SDL_mutexV(lockA);
+    return 0;
+}
+
+static int takeBThenA(void* unused) {
+    (void)unused;
+    SDL_mutexP(lockB);
+    SDL_Delay(50);
+    SDL_mutexP(lockA); /* stuck: b then a */
+    SDL_mutexV(lockA);
+    SDL_mutexV(lockB);
+    return 0;
+}
+
+__attribute__((noinline)) static void lockUp(void) {
+    SDL_Thread* first;
+    SDL_Thread* second;
+    lockA = SDL_CreateMutex();
+    lockB = SDL_CreateMutex();
+    first = SDL_CreateThread(takeAThenB, NULL);
+    second = SDL_CreateThread(takeBThenA, NULL);
+    SDL_WaitThread(first, NULL); /* stuck: joining */
+    SDL_WaitThread(second, NULL);
+}
+
 __attribute__((noinline)) static void getStuck(void) {
 #if STUCK_SPINNING
     spin();
+#elif STUCK_LOCKED
+    lockUp();
 #else
     waitForEver();
 #endif

@@ -743,3 +743,29 @@ TEST_F(Cli, ABatchRunsEachScenarioAsIfItRanAlone) {
     EXPECT_NE(sim_support::readFile(dir_ / "basics.log").find("path A:\\GAME\\basics.app"),
               std::string::npos);
 }
+
+// --date and --random-seed reach the devices; a date or seed that is none is
+// a usage error, said in one line.
+TEST_F(Cli, TheDateAndTheRandomSeedAreSettings) {
+    PROGRAM_OR_SKIP(module, "devices", "devices.app");
+    Result r = simulate({"--headless", "--date", "2030-06-01T19:00", "--random-seed", "99",
+                         "--tick-start", "500", module});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("clock 1906570800 0 500 10000\n"), std::string::npos) << r.output;
+    const std::string seeded = r.output.substr(r.output.find("\nrandom "));
+    r = simulate({"--headless", "--date", "host", "--random-seed", "host", module});
+    EXPECT_EQ(r.status, 0) << r.output;
+    const size_t clock = r.output.find("\nclock ");
+    ASSERT_NE(clock, std::string::npos) << r.output;
+    EXPECT_GT(std::stoll(r.output.substr(clock + 7)), 1704067200) << "the host's clock is later";
+    EXPECT_NE(r.output.substr(r.output.find("\nrandom ")), seeded);
+    for (const char* options : {"--date 2024-02-30", "--date yesterday", "--date 1969-12-31",
+                                "--random-seed -1", "--random-seed lots"}) {
+        Args args = words(options);
+        args.insert(args.begin(), "--headless");
+        args.push_back(module);
+        r = simulate(args);
+        EXPECT_EQ(r.status, 64) << options << "\n" << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    }
+}

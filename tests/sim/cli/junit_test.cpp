@@ -150,7 +150,7 @@ TEST_F(Junit, EachScenarioIsATestcaseWithItsStatusAndFirstMessage) {
          "exit status 66: module file cannot be read"},
         {"another picture", "74", "failure", "differs from", "exit status 74: picture differs"},
         {"spins", "75", "failure", "hang: ", "exit status 75: hang"},
-        {"waits for ever", "71", "failure", "deadlock: ", "exit status 71: deadlock"},
+        {"waits for ever", "71", "failure", "semaphore", "exit status 71: deadlock"},
         {"spins to the end", "69", "failure", "time limit", "exit status 69: time limit"},
     };
     for (size_t i = 0; i < cases.size(); ++i) {

@@ -255,3 +255,55 @@ TEST_F(CpuTest, ContextsSwitchBetweenArmAndThumb) {
     cpu_.save(saved);
     EXPECT_EQ(saved.regs[0], 14u);
 }
+
+// Block counts, for coverage: each instruction's count is the sum of the
+// counts of the blocks that hold it. A block that a conditional instruction
+// starts is conditional as a whole; it counts the runs its condition passed,
+// its neighbours their own, and the run takes the same instructions as
+// without counts.
+TEST_F(CpuTest, BlockCountsGiveEachInstructionItsRuns) {
+    place({
+        0xE3A00000, // mov r0, #0
+        0xE3A01005, // mov r1, #5
+        0xE3510003, // loop: cmp r1, #3
+        0xA2800001, // addge r0, r0, #1    (r1 = 5, 4, 3)
+        0xB2800010, // addlt r0, r0, #16   (r1 = 2, 1)
+        0xE2511001, // subs r1, r1, #1
+        0x1AFFFFFA, // bne loop
+        0xEF000002, // svc #2   (halts)
+    });
+    ASSERT_TRUE(cpu_.countBlocks());
+    startAt(kCode);
+    ASSERT_EQ(cpu_.run(1000), Cpu::Stop::Halted);
+    EXPECT_EQ(cpu_.reg(0), 2u * (3 + 2 * 16)) << "the svc doubles r0";
+    const uint64_t counted = clock_.instructions();
+
+    const auto runsOf = [&](uint32_t address) {
+        uint64_t runs = 0;
+        for (const BlockCount& b : cpu_.blockCounts())
+            if (address >= b.start && address <= b.last)
+                runs += b.count;
+        return runs;
+    };
+    const struct {
+        uint32_t offset;
+        uint64_t runs;
+    } expected[] = {{0x00, 1}, {0x04, 1}, {0x08, 5}, {0x0C, 3}, {0x10, 2}, {0x14, 5}, {0x1C, 1}};
+    for (const auto& e : expected)
+        EXPECT_EQ(runsOf(kCode + e.offset), e.runs) << "at +" << e.offset;
+
+    cpu_.zeroBlockCounts();
+    EXPECT_TRUE(cpu_.blockCounts().empty());
+
+    // The same program without counts takes as many instructions.
+    GuestMemory memory;
+    VirtualClock clock(400'000'000);
+    Doubler calls;
+    Cpu plain(memory, clock, calls, true);
+    calls.cpu = &plain;
+    for (uint32_t at = kCode; at < kCode + 32; at += 4)
+        memory.write32(at, memory_.read32(at));
+    plain.load(CpuContext::startingAt(kCode, 0x10100000, 0, 0));
+    ASSERT_EQ(plain.run(1000), Cpu::Stop::Halted);
+    EXPECT_EQ(clock.instructions(), counted);
+}

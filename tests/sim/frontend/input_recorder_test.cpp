@@ -44,7 +44,7 @@ TEST(InputRecorder, WritesOneReadableLinePerChange) {
     recorder.record(33334, {kA | kLeft, false});
     recorder.record(2000000, {0, true});
     recorder.record(2500000, {});
-    EXPECT_EQ(recorder.text(), "# vandro-sim input, recorded from the keyboard\n"
+    EXPECT_EQ(recorder.text(), "# vandro-sim input, recorded from the window's keys and mouse\n"
                                "16667us LEFT A\n"
                                "2s QUIT\n"
                                "2500ms -\n");
@@ -71,7 +71,7 @@ TEST(InputRecorder, RecordsTheFingerAsTouchLines) {
     };
     for (const auto& [time, state] : samples)
         recorder.record(time, state);
-    EXPECT_EQ(recorder.text(), "# vandro-sim input, recorded from the keyboard\n"
+    EXPECT_EQ(recorder.text(), "# vandro-sim input, recorded from the window's keys and mouse\n"
                                "10ms TOUCH 100,50\n"
                                "30ms A TOUCH 101,52\n"
                                "40ms A\n"

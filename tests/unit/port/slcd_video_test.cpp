@@ -58,8 +58,7 @@ TEST_F(SlcdVideoTest, DeviceCarriesOnlyTheDriversOperations) {
                     (void*)device->UnlockHWSurface, (void*)device->FreeHWSurface,
                     (void*)device->InitOSKeymap, (void*)device->PumpEvents, (void*)device->free,
                     (void*)device->CreateWMCursor, (void*)device->FreeWMCursor,
-                    (void*)device->ShowWMCursor, (void*)device->SetGammaRamp,
-                    (void*)device->GetGammaRamp}) {
+                    (void*)device->ShowWMCursor, (void*)device->SetGammaRamp}) {
         EXPECT_NE(op, nullptr);
     }
     // Where these stay empty SDL takes its own software paths.
@@ -67,7 +66,7 @@ TEST_F(SlcdVideoTest, DeviceCarriesOnlyTheDriversOperations) {
          {(void*)device->ToggleFullScreen, (void*)device->CreateYUVOverlay,
           (void*)device->CheckHWBlit, (void*)device->FillHWRect, (void*)device->SetHWColorKey,
           (void*)device->SetHWAlpha, (void*)device->FlipHWSurface, (void*)device->SetGamma,
-          (void*)device->SetCaption, (void*)device->GrabInput}) {
+          (void*)device->GetGammaRamp, (void*)device->SetCaption, (void*)device->GrabInput}) {
         EXPECT_EQ(op, nullptr);
     }
     EXPECT_EQ(device->info.hw_available, 0u);
@@ -498,11 +497,6 @@ TEST_F(SlcdVideoTest, TheRampTakesEachChannelThroughItsTableInEveryMode) {
         EXPECT_EQ(pixelAt(fw.flushed, 160, 120), c.onPanel);
         EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), static_cast<uint8_t*>(screen.pixels)))
             << "the program's pixels changed";
-        Uint16 back[768];
-        EXPECT_EQ(device->GetGammaRamp(device, back), 0);
-        for (int i : {0, 100, 255, 256 + 7, 512 + 200}) {
-            EXPECT_EQ(back[i] >> 8, ramps[i] >> 8) << i;
-        }
         device->VideoQuit(device);
         device->free(device);
         device = nullptr;
@@ -526,10 +520,6 @@ TEST_F(SlcdVideoTest, TheIdentityRampCostsNothing) {
     std::fill(fw.framebuffer.begin(), fw.framebuffer.end(), 0x40);
     device->UpdateRects(device, 0, nullptr);
     EXPECT_EQ(pixelAt(fw.flushed, 0, 0), 0x40404040u);
-    Uint16 back[768];
-    EXPECT_EQ(device->GetGammaRamp(device, back), 0);
-    EXPECT_EQ(back[37], 0x2525);
-    EXPECT_EQ(back[512 + 255], 0xFFFF);
 }
 
 // A new ramp changes the whole picture: the next update converts all of the

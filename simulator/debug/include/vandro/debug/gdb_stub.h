@@ -1,7 +1,6 @@
 #pragma once
 
 #include "vandro/debug/firmware_symbols.h"
-#include "vandro/debug/gdb_host_files.h"
 #include "vandro/debug/gdb_connection.h"
 
 #include <cstdint>
@@ -92,7 +91,6 @@ class GdbStub {
     std::ostream& log_;
     std::unique_ptr<GdbConnection> connection_;
     FirmwareSymbols firmware_; // offered to gdb as a library: where backtraces end
-    GdbHostFiles files_;       // through which gdb reads that library
     bool replyOwed_ = false; // gdb waits for the stop that ends a continue or step
     Mode mode_ = Mode::Stopped;
     int signal_ = 5;
