@@ -1,11 +1,12 @@
 // What glibc programs call to run several stream calls as one: flockfile and
 // the *_unlocked names, getw and putw, and fwide.
 //
-// Each of the runtime's stream calls is whole on its own, so the *_unlocked
+// The runtime's stream calls take no lock of their own, so the *_unlocked
 // names are the ordinary calls. flockfile takes one recursive lock that all
 // streams share: a thread holding it for one stream keeps out every other
-// thread's flockfile, whatever the stream, which is coarser than one lock a
-// stream but never lets two runs interleave.
+// thread's flockfile, whatever the stream (coarser than a lock a stream).
+// Threads that share a stream take it around their runs, as glibc's
+// *_unlocked callers do; a plain call of another thread does not wait.
 #include <errno.h>
 #include <pthread.h>
 #include <stdio.h>

@@ -68,11 +68,11 @@ int pclose(FILE* stream);
 
 
 /* glibc's line readers and stream extras (runtime/getdelim.cpp,
-   runtime/stdio_unlocked.cpp). The *_unlocked names are the locked calls:
-   each of the runtime's stream calls is whole on its own, and flockfile holds
-   one lock that every stream shares, so that a run of calls from one thread
-   is not interleaved with another thread's run. Streams are byte streams:
-   fwide answers byte orientation and cannot change it. */
+   runtime/stdio_unlocked.cpp). The *_unlocked names are the ordinary calls,
+   which take no lock; flockfile holds one lock that every stream shares, so
+   that runs of calls from threads that each take it do not interleave.
+   Streams are byte streams: fwide answers byte orientation and cannot
+   change it. */
 ssize_t getdelim(char** line, size_t* size, int delimiter, FILE* stream);
 ssize_t getline(char** line, size_t* size, FILE* stream);
 void flockfile(FILE* stream);
