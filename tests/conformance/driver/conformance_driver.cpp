@@ -9,7 +9,6 @@
 #include <runtime/firmware.h>
 
 #include <cstdio>
-#include <locale>
 
 extern "C" {
 #define CONFORMANCE_TEST(index, entry, name) int entry(int, char**);
@@ -49,8 +48,6 @@ int main(int, char** argv) {
         if (e.index < first)
             continue;
         debug_printf("\n@@conformance begin %d %s\n", e.index, e.name);
-        // What a test may leave behind for the next: the global locale.
-        std::locale::global(std::locale::classic());
         char* args[] = {argv[0], nullptr};
         int status = e.run(1, args);
         std::fflush(stdout);

@@ -81,6 +81,10 @@ fs::path Builds::privateObjectOf(int test) const {
     return workspace_.work / "private" / (tests_[test].name + ".obj");
 }
 
+fs::path Builds::soloObjectOf(int test) const {
+    return workspace_.work / "solo" / (tests_[test].name + ".obj");
+}
+
 fs::path Builds::moduleDir(const std::string& module) const { return workspace_.work / "run" / module; }
 
 std::string Builds::toolFromCache(const fs::path& build, const std::string& var) const {
@@ -110,9 +114,10 @@ void Builds::compileObjects() {
            << "target_include_directories(" << target << " PRIVATE "
            << cmakeQuoted((workspace_.libstdcxx / "util").string()) << " "
            << cmakeQuoted((workspace_.newlib / "newlib" / "testsuite" / "include").string()) << ")\n"
-           // main is each test's entry, renamed; LOCALEDIR as the harness gives it.
-           << "target_compile_definitions(" << target
-           << " PRIVATE main=conformance_test_main LOCALEDIR=\\\".\\\")\n"
+           // LOCALEDIR as the harness gives it. Each test's main stays main
+           // here (falling off its end returns 0, as only main's does) and is
+           // renamed in its object.
+           << "target_compile_definitions(" << target << " PRIVATE LOCALEDIR=\\\".\\\")\n"
            << "target_compile_options(" << target << " PRIVATE -O2 -w)\n";
         for (int t = first; t < std::min(count, first + kObjectsPerTarget); ++t) {
             const TestCase& tc = tests_[t];
@@ -172,7 +177,8 @@ void Builds::privatizeObjects() {
         }
         fs::path from = objectOf(t), to = privateObjectOf(t);
         fs::create_directories(to.parent_path());
-        if (fs::exists(to) && fs::last_write_time(to) > fs::last_write_time(from))
+        if (fs::exists(to) && fs::last_write_time(to) > fs::last_write_time(from) &&
+            fs::exists(soloObjectOf(t)) && fs::last_write_time(soloObjectOf(t)) > fs::last_write_time(from))
             return;
         Ran symbols = runProgram(workspace_.work, nm, {"-g", "--defined-only", from.string()});
         std::string entry, renames, locals;
@@ -183,7 +189,7 @@ void Builds::privatizeObjects() {
             std::string address, type, name;
             if (!(fields >> address >> type >> name))
                 continue;
-            if (name.find("conformance_test_main") != std::string::npos)
+            if (name == "main")
                 entry = name;
             else if (tests_[t].alone)
                 continue;
@@ -208,6 +214,14 @@ void Builds::privatizeObjects() {
         args.push_back(from.string());
         args.push_back(to.string());
         Ran copied = runProgram(workspace_.work, objcopy, args);
+        // The same object with only its main renamed, for a module of its own.
+        fs::path entryFile = soloObjectOf(t).string() + ".renames";
+        fs::create_directories(soloObjectOf(t).parent_path());
+        std::ofstream(entryFile) << entry << " " << entryOf(tests_[t]) << "\n";
+        Ran solo = runProgram(workspace_.work, objcopy,
+                              {"--redefine-syms=" + entryFile.string(), from.string(), soloObjectOf(t).string()});
+        if (solo.status != 0)
+            copied = solo;
         if (copied.status != 0) {
             std::lock_guard<std::mutex> guard(lock);
             failures_[t] = {Verdict::CompileFail, "objcopy: " + firstError(linesOf(copied.output))};
@@ -239,7 +253,10 @@ std::vector<std::string> Builds::linkModules(const std::vector<Module>& modules)
         cm << "vandro_add_module(NAME " << name << " SOURCES "
            << cmakeQuoted((workspace_.driver / "conformance_driver.cpp").string());
         for (int t : m.tests) {
-            cm << "\n    " << cmakeQuoted(privateObjectOf(t).string());
+            // A module of one test links its object as compiled (only its
+            // main renamed): nothing of the privatizing can change its result.
+            fs::path object = m.tests.size() == 1 ? soloObjectOf(t) : privateObjectOf(t);
+            cm << "\n    " << cmakeQuoted(object.string());
             entries << "CONFORMANCE_TEST(" << t << ", " << entryOf(tests_[t]) << ", "
                     << cmakeQuoted(tests_[t].name) << ")\n";
         }

@@ -7,7 +7,8 @@
 // (arm-none-eabi-objcopy): their own global functions and data become local,
 // their inline functions, vtables and template copies get names of their
 // own, and their main becomes an entry named after the test. So two tests that both
-// define test01() or a class Buf with inline members do not meet.
+// define test01() or a class Buf with inline members do not meet. A module of
+// one test links the test's object as compiled, with only its main renamed.
 #pragma once
 
 #include "test_case.h"
@@ -57,6 +58,7 @@ class Builds {
     std::filesystem::path modulesDir() const { return workspace_.work / "modules"; }
     std::filesystem::path objectOf(int test) const;
     std::filesystem::path privateObjectOf(int test) const;
+    std::filesystem::path soloObjectOf(int test) const;
     std::string toolFromCache(const std::filesystem::path& build, const std::string& var) const;
 
     const Workspace& workspace_;
