@@ -35,9 +35,11 @@
 #include <sys/statvfs.h>
 #include <sys/sysinfo.h>
 #include <sys/sysmacros.h>
+#include <sys/timeb.h>
 #include <sys/timerfd.h>
 #include <sys/vfs.h>
 #include <syslog.h>
+#include <time.h>
 #include <unistd.h>
 #include <utime.h>
 #include <wchar.h>
@@ -480,6 +482,24 @@ bool noInterfacesNoMounts() {
            posix_fadvise(kClosed, 0, 0, POSIX_FADV_SEQUENTIAL) == EBADF;
 }
 
+// sync writes every open file's cache and says nothing (errno stays).
+bool syncKeepsErrno() {
+    errno = 1234;
+    sync();
+    return errno == 1234;
+}
+
+// ftime reads the same clock as time(), to the millisecond, in universal time.
+bool ftimeReadsTheWallClock() {
+    struct timeb now;
+    const time_t before = time(nullptr);
+    if (ftime(&now) != 0)
+        return false;
+    const time_t after = time(nullptr);
+    return now.time >= before && now.time <= after && now.millitm < 1000 &&
+           now.timezone == 0 && now.dstflag == 0;
+}
+
 bool fstatatFromTheCurrentFolder() {
     struct stat a, b;
     return fstatat(AT_FDCWD, kFile, &a, 0) == 0 && stat(kFile, &b) == 0 && a.st_size == b.st_size;
@@ -560,6 +580,8 @@ const Check kProvided[] = {
     {"ftok", ftokKeysFollowTheFile},
     {"interfaces_mounts", noInterfacesNoMounts},
     {"fstatat", fstatatFromTheCurrentFolder},
+    {"sync", syncKeepsErrno},
+    {"ftime", ftimeReadsTheWallClock},
 };
 
 } // namespace
