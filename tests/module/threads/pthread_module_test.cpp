@@ -2,42 +2,15 @@
 // tables, group by group, and the ways a module with threads ends.
 #include <gtest/gtest.h>
 
-#include <sim_support/files.h>
-#include <sim_support/process.h>
-#include <sim_support/report.h>
+#include "../posix/module_run.h"
 
-#include <sstream>
 #include <string>
-#include <vector>
 
 namespace {
 
-struct SimRun {
-    int status = -1;
-    std::string output;
-    std::vector<std::string> lines; // the module's reports, without "pthread: "
-    sim_support::Report report;
-    std::string reportText;
-};
+using SimRun = ModuleRun;
 
-SimRun runModule(const std::string& name) {
-    const std::string report = std::string(WORK_DIR) + "/" + name + ".json";
-    sim_support::Process sim(SIMULATOR);
-    sim.args({"--headless", "--mute", "--until", "60s", "--report", report,
-              std::string(MODULES) + "/" + name + ".app"})
-        .mergeErrors();
-    const sim_support::Outcome outcome = sim.run();
-    SimRun run;
-    run.status = outcome.status;
-    run.output = outcome.out;
-    run.reportText = sim_support::readFile(report);
-    run.report = sim_support::Report::load(report);
-    std::istringstream lines(run.output);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("pthread: ", 0) == 0)
-            run.lines.push_back(line.substr(9));
-    return run;
-}
+SimRun runModule(const std::string& name) { return runPosixModule(name, "pthread: "); }
 
 const SimRun& checkRun() {
     static const SimRun run = runModule("pthread_check");
@@ -48,16 +21,7 @@ class PthreadGroup : public testing::TestWithParam<const char*> {};
 
 // Every case of the group reported ok, and none failed.
 TEST_P(PthreadGroup, EveryCasePasses) {
-    const SimRun& run = checkRun();
-    const std::string group = std::string(GetParam()) + " ";
-    int passed = 0;
-    for (const std::string& line : run.lines) {
-        if (line.rfind(group, 0) != 0)
-            continue;
-        EXPECT_EQ(line.substr(line.size() - 3), " ok") << line << "\n" << run.output;
-        passed += line.substr(line.size() - 3) == " ok" ? 1 : 0;
-    }
-    EXPECT_GT(passed, 0) << "no case of " << GetParam() << " ran:\n" << run.output;
+    EXPECT_TRUE(everyCasePasses(checkRun(), GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pthread, PthreadGroup,
